@@ -1,0 +1,32 @@
+# Quick start: `make run` builds and runs the default model; `make test`
+# builds and runs every test, in the optimised and the sanitizer builds.
+JOBS ?= $(shell nproc)
+
+.PHONY: all build sanitize run test test-release test-sanitize bench clean
+
+all: build
+
+build:
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+sanitize:
+	cmake --preset sanitize >/dev/null
+	cmake --build --preset sanitize -j $(JOBS)
+
+run: build
+	./build/release/bin/brimlow simulate
+
+test: test-release test-sanitize
+
+test-release: build
+	ctest --preset release -j $(JOBS)
+
+test-sanitize: sanitize
+	ctest --preset sanitize -j $(JOBS)
+
+bench: build
+	./build/release/bin/brimlow_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,24 @@
+#include "charts/common/chart_instance.h"
+
+#include "charts/common/chart_spec.h"
+#include "charts/common/chart_step.h"
+
+namespace chart {
+
+ChartInstance* instance_of(SimStruct* S) {
+  auto* info = static_cast<SFc_chart_info*>(ssGetUserData(S));
+  return info ? static_cast<ChartInstance*>(info->instance) : nullptr;
+}
+
+double& current_time() {
+  static double time = 0.0;
+  return time;
+}
+
+sf_numbers numbers_of(const ChartInstance* chart) {
+  return {*chart->spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
+}
+
+void refuse_out_of_bounds() { sf_error_stop("Simulation stopped due to out of bounds error."); }
+
+}  // namespace chart

@@ -1,0 +1,36 @@
+// One chart instance per block: created at start, freed at terminate. It
+// holds no chart data; everything that survives a step lives in the block's
+// work vectors and output buffers.
+#pragma once
+
+#include <cstdint>
+
+#include "host/block/simstruct.h"
+#include "host/runtime/chart_info.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace chart {
+
+struct ChartSpec;
+
+struct ChartInstance {
+  SimStruct* simStruct;
+  SFc_chart_info info;      // the block's user data points here
+  uint32_t chartNumber;     // from debugger registration
+  uint32_t instanceNumber;  // from debugger registration
+  const ChartSpec* spec;    // the chart this instance runs
+};
+
+// The instance whose info record the block's user data points at.
+ChartInstance* instance_of(SimStruct* S);
+
+// Work vectors 0 to 3, common to every chart.
+enum : int { kCurrentEvent = 0, kReservedFlag = 1, kRestoredFlag = 2, kActivity = 3, kFirstPersistent = 4 };
+
+// The current simulation time, shared by every chart and machine.
+double& current_time();
+
+// Machine, chart and instance numbers of the instance, for the run-time.
+sf_numbers numbers_of(const ChartInstance* chart);
+
+}  // namespace chart

@@ -1,0 +1,68 @@
+// The per-chart table: everything in which the four charts differ, as data.
+// The frame (dispatcher, lifecycle, gateway, snapshots, descriptions) reads
+// it; no frame code is written per chart.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "charts/common/chart_step.h"
+#include "host/arrays/mx_array.h"
+#include "host/block/simstruct.h"
+
+namespace chart {
+
+// A machine's services that its charts use.
+struct MachineServices {
+  const char* name;
+  uint32_t* machine_number;               // from the machine's debugger registration
+  mxArray* (*load_optimization_info)();   // cached, persistent
+  void (*unload_optimization_info)();
+};
+
+struct PortDesc {
+  const char* name;
+  int data;      // the data number in the chart
+  int port;      // the block's port
+  DTypeId type;
+  int width;
+};
+
+struct PersistentDesc {
+  const char* name;
+  int value_index;  // its work vector; the not-empty flag follows
+  DTypeId type;
+  int width;
+};
+
+using ChartBody = void (*)(const Step& step);
+
+struct ChartSpec {
+  const MachineServices* machine;
+  int chart_file_number;
+  const char* dispatcher_name;  // named in the dispatcher's stop text
+  int position;                 // the chart's position in its machine
+  std::span<const PortDesc> inputs;
+  std::span<const PortDesc> outputs;
+  std::span<const char* const> dwork_texts;  // encoded work-vector list, ten per text
+  int dwork_count;
+  std::span<const PersistentDesc> persistents;
+  const char* activity_name;  // "is_active_c5_Brimlow"
+  const char* specialization_key;
+  uint32_t host_checksum[4];
+  uint32_t persistent_words[4];  // what code generation must have registered for the same work vectors
+  int reusable_inputs;
+  int reusable_outputs;
+  ChartBody body;
+  // The chart's own steps, for the slots of the chart info record that name them.
+  void (*set_work_widths)(SimStruct* S);
+  void (*start)(SimStruct* S);
+};
+
+// The four charts of this build.
+extern const ChartSpec kChart5;
+extern const ChartSpec kChart6;
+extern const ChartSpec kChart7;
+extern const ChartSpec kChart2;
+
+}  // namespace chart

@@ -1,0 +1,87 @@
+// What a chart body works with during one output step, and the hooks it
+// reports through. Every hook is an inline wrapper that tests one host flag
+// before it calls out, and every check compares inline and calls the host
+// only to fail, so a step costs nothing extra when nobody listens.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "charts/common/chart_instance.h"
+#include "host/math/truncate.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace chart {
+
+struct Step {
+  ChartInstance* chart;
+  SimStruct* S;
+  sf_numbers n;
+  int position;    // the chart's position in its machine
+  int32_t* event;  // work vector 0, currentEvent
+
+  template <class T>
+  T* work(int index) const { return static_cast<T*>(ssGetDWork(S, index)); }
+  template <class T>
+  const T* input(int port) const { return static_cast<const T*>(sf_get_input_port_signal(S, port)); }
+  template <class T>
+  T* output(int port) const { return static_cast<T*>(ssGetOutputPortSignal(S, port)); }
+};
+
+// Tags of the chart entry hook: 0 the gateway, 3 the body's entry, 999 its exit.
+enum : int { kEntryGateway = 0, kEntryBody = 3, kExitBody = 999 };
+
+inline void entry(const Step& s, int tag) {
+  if (sf_debugger_listening()) sf_chart_entry_hook(&s.n, 0, tag, s.position, *s.event, current_time());
+}
+
+inline void line(const Step& s, int line) {
+  if (sf_debugger_listening()) sf_line_hook(&s.n, 0, line, *s.event, current_time());
+}
+
+inline double data_change(const Step& s, int data, double value) {
+  if (sf_debugger_listening()) sf_data_change_report(&s.n, data, value);
+  return value;
+}
+
+// Coverage of script 0; each returns the outcome it reports.
+inline int cover(const Step& s, int kind, int point, int outcome) {
+  if (sf_coverage_recording()) sf_cov_hit(&s.n, kind, 0, point, outcome);
+  return outcome;
+}
+inline bool decision(const Step& s, int point, bool outcome) { return cover(s, SF_COV_DECISION, point, outcome) != 0; }
+inline bool condition(const Step& s, int point, bool outcome) { return cover(s, SF_COV_CONDITION, point, outcome) != 0; }
+
+// The integer check: the value truncated toward zero; a fraction (or a
+// value that is not a number) is reported as "non_integer_error".
+inline double integer(const Step& s, const char* expression, double v) {
+  double t = std::trunc(v);
+  if (!(t == v)) sf_integer_fail(&s.n, expression, v);
+  return t;
+}
+
+// The array bounds check, made safe: a position outside first..last stops
+// with "Simulation stopped due to out of bounds error." whether or not the
+// run-time's checks are on, so no access ever leaves its array.
+[[noreturn]] void refuse_out_of_bounds();
+inline int32_t index(const Step& s, const char* name, double position, int32_t first, int32_t last, int r1, int r2) {
+  int32_t i = host::truncate_to_int32(position);
+  if (i < first || i > last || std::isnan(position)) {
+    sf_array_bounds_fail(&s.n, name, i, first, last, r1, r2);
+    refuse_out_of_bounds();
+  }
+  return i;
+}
+
+inline void size_equal(int32_t a, int32_t b) {
+  if (a != b) sf_size_mismatch_fail(a, b);
+}
+
+// The loop range check of a for loop over start:step:end with count passes.
+inline void loop_range(double start, double step, double end, int32_t count) {
+  if (!emlrtForLoopVectorIsValidR2011b(start, step, end, 6, count)) sf_loop_range_fail(start, step, end);
+}
+
+inline void poll(const Step& s) { sf_interrupt_poll(s.S); }
+
+}  // namespace chart

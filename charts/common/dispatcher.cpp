@@ -1,0 +1,33 @@
+// The method dispatchers: set work widths, start and process parameters;
+// any other method code stops with the dispatcher's own text.
+#include "charts/common/dispatchers.h"
+
+#include "charts/common/chart_spec.h"
+#include "charts/common/lifecycle.h"
+
+namespace chart {
+namespace {
+
+void dispatch(const ChartSpec& spec, SimStruct* S, unsigned method) {
+  if (!spec.body)
+    sf_error_stop("Chart %d of machine %s is not built into this module yet.", spec.chart_file_number,
+                  spec.machine->name);
+  switch (method) {
+    case 111: set_work_widths(spec, S); break;
+    case 117: start(spec, S); break;
+    case 118: process_parameters(spec, S); break;
+    default:
+      sf_error_stop("Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n", spec.dispatcher_name,
+                    static_cast<int>(method));
+  }
+}
+
+}  // namespace
+}  // namespace chart
+
+void c5_Brimlow_method_dispatcher(SimStruct* S, unsigned method, void*) { chart::dispatch(chart::kChart5, S, method); }
+void c6_Brimlow_method_dispatcher(SimStruct* S, unsigned method, void*) { chart::dispatch(chart::kChart6, S, method); }
+void c7_Brimlow_method_dispatcher(SimStruct* S, unsigned method, void*) { chart::dispatch(chart::kChart7, S, method); }
+void c2_Marrowfield_method_dispatcher(SimStruct* S, unsigned method, void*) {
+  chart::dispatch(chart::kChart2, S, method);
+}

@@ -1,0 +1,127 @@
+// Set work widths, start, process parameters and the callbacks of the chart
+// info record, read from the per-chart table.
+#include "charts/common/lifecycle.h"
+
+#include <new>
+
+#include "charts/common/work_vectors.h"
+#include "host/math/truncate.h"
+#include "host/runtime/sf_runtime.h"
+#include "registry/machines.h"
+
+namespace chart {
+namespace {
+
+constexpr uint32_t kFlagNoInline = 1u << 14;
+constexpr uint32_t kFlagChart = 1u << 10;
+constexpr uint32_t kOptionChart = 1u << 29;
+
+bool generated_or_external(SimStruct* S) { return sf_is_generating_code(S) || sf_is_external_mode(S); }
+
+void declare_code_generation(const ChartSpec& spec, SimStruct* S) {
+  const char* key = spec.specialization_key;
+  int chart = spec.chart_file_number;
+  mxArray* info = spec.machine->load_optimization_info();
+  int inlinable = host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "chart_inlinable"));
+  ssCallHostSetting(S, 31, inlinable, nullptr);
+  ssSetRTWCG(S, host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "RTWCG")) & 1);
+  ssCallHostSetting(S, 92, 1, nullptr);
+  ssCallHostSetting(S, 93, 1, nullptr);
+  if (ssOffersHostSetting(S, 98)) {
+    double v = sf_optim_info_number(S, info, chart, key, "gatewayCannotBeInlinedMultipleTimes");
+    ssCallHostSetting(S, 98, host::truncate_to_int32(v), nullptr);
+  }
+  if (inlinable) {
+    for (const PortDesc& in : spec.inputs) ssSetInputPortOptimOpts(S, in.port, 1);
+    sf_mark_expressionable_inputs(S, info, chart, key, spec.reusable_inputs);
+    sf_mark_reusable_outputs(S, info, chart, key, spec.reusable_outputs);
+  }
+  sf_register_codegen_dwork_info(S, info, chart, key);
+  uint32_t flags = ssGetFlags(S);
+  ssSetFlags(S, inlinable ? flags & ~kFlagNoInline : flags | kFlagNoInline);
+}
+
+void fill_info(ChartInstance* c) {
+  SFc_chart_info& info = c->info;
+  info.isEmlChart = 1;
+  info.instance = c;
+  info.initialized = 0;
+  info.gateway = gateway;
+  info.onExtModeExec = on_ext_mode_exec;
+  info.onInitialize = on_initialize;
+  info.onTerminate = on_terminate;
+  info.onEnable = on_enable;
+  info.onDisable = on_disable;
+  info.onWriteRtw = on_write_rtw;
+  info.onSetWorkWidths = c->spec->set_work_widths;
+  info.onStart = c->spec->start;
+}
+
+}  // namespace
+
+void set_work_widths(const ChartSpec& spec, SimStruct* S) {
+  if (generated_or_external(S)) declare_code_generation(spec, S);
+  else register_work_vectors(spec, S);
+  ssSetOptions(S, ssGetOptions(S) | kOptionChart);
+  for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, spec.host_checksum[i]);
+  ssSetmdlDerivatives(S, nullptr);
+  ssSetFlags(S, ssGetFlags(S) | kFlagChart);
+  if (ssOffersHostSetting(S, 197)) {
+    bool yes = true;
+    ssCallHostSetting(S, 197, 0, &yes);
+  }
+}
+
+void start(const ChartSpec& spec, SimStruct* S) {
+  void* memory = mxCalloc(1, sizeof(ChartInstance));
+  if (!memory) sf_error_stop("Could not allocate memory for chart instance.");
+  auto* c = new (memory) ChartInstance{};
+  c->spec = &spec;
+  fill_info(c);
+  c->simStruct = S;
+  ssSetUserData(S, &c->info);
+}
+
+void process_parameters(const ChartSpec&, SimStruct* S) {
+  for (int i = 0; i < ssGetNumRunTimeParams(S); ++i) {
+    if (ssGetRunTimeParamFlags(S, i) & 2u) ssCallHostSetting(S, 33, i, nullptr);
+  }
+  // None of the charts has parameters, so there is nothing to initialise
+  // once the machines have started.
+}
+
+void on_initialize(void* instance) {
+  auto* c = static_cast<ChartInstance*>(instance);
+  SimStruct* S = c->simStruct;
+  check_persistent_variables(*c->spec, S);
+  *static_cast<int32_t*>(ssGetDWork(S, kCurrentEvent)) = -1;
+  current_time() = ssGetT(S);
+  *static_cast<uint8_t*>(ssGetDWork(S, kActivity)) = 0;
+  for (const PersistentDesc& p : c->spec->persistents) *static_cast<bool*>(ssGetDWork(S, p.value_index + 1)) = false;
+}
+
+void on_terminate(void* instance) {
+  auto* c = static_cast<ChartInstance*>(instance);
+  const MachineServices* machine = nullptr;
+  if (c) {
+    SimStruct* S = c->simStruct;
+    machine = c->spec->machine;
+    if (generated_or_external(S)) sf_free_codegen_dwork_info(S);
+    c->~ChartInstance();
+    mxFree(c);
+    ssSetUserData(S, nullptr);
+  }
+  if (machine) machine->unload_optimization_info();
+}
+
+void on_enable(void* instance) { current_time() = ssGetT(static_cast<ChartInstance*>(instance)->simStruct); }
+void on_disable(void* instance) { current_time() = ssGetT(static_cast<ChartInstance*>(instance)->simStruct); }
+
+// The charts keep no debugger state of their own, so there is nothing to update.
+void on_ext_mode_exec(void*) {}
+
+void on_write_rtw(SimStruct* S) {
+  if (sf_is_generating_code(S)) ssWriteRTWNameValuePair(S, SSWRITE_VALUE_STR, "StateflowChartType", "Embedded MATLAB");
+}
+
+}  // namespace chart

@@ -1,0 +1,67 @@
+// Chart 5 of Brimlow, the frame decoder: an 80-byte link frame becomes ten
+// doubles, each sent most significant byte first. Each group of eight bytes
+// is taken in reverse order and its bit pattern reinterpreted, never
+// converted, so every pattern (NaN payloads included) comes through.
+#include <cstring>
+
+#include "charts/common/chart_bodies.h"
+#include "charts/common/integer_division.h"
+#include "charts/common/symbol_converters.h"
+
+namespace chart {
+
+namespace {
+constexpr const char* kTypecastTarget =
+    "frameOut(k+1) = typecast((uint8([frameIn((k+1)*8:-1:k*8+1)])),'double')";
+}  // namespace
+
+void c5_Brimlow_body(const Step& s) {
+  entry(s, kEntryBody);
+  uint8_t frameIn[80];
+  std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
+  double nargin = 1, nargout = 1;
+  double frameOut[10];
+  SymbolScope scope(4);
+  scope.add("nargin", &nargin, 0, get_value<double, 1, 1>);
+  scope.add("nargout", &nargout, 1, get_value<double, 1, 1>);
+  scope.add("frameIn", frameIn, 2, get_value<uint8_t, 80, 1>);
+  scope.add("frameOut", frameOut, 3, get_value<double, 10, 1>, set_value<double, 10, 1>);
+  cover(s, SF_COV_SCRIPT, 0, 0);
+  line(s, 5);
+  std::memset(frameOut, 0, sizeof frameOut);
+  line(s, 9);
+  for (int32_t k = 0; k < 10; ++k) {
+    cover(s, SF_COV_FOR, 0, 1);
+    line(s, 10);
+    double hi = (static_cast<double>(k) + 1.0) * 8.0;
+    double lo = static_cast<double>(k) * 8.0 + 1.0;
+    int32_t start = 1, step = 1, end = 0;
+    if (!(lo > hi)) {
+      start = static_cast<int32_t>(hi);
+      end = static_cast<int32_t>(lo);
+      step = -1;
+    }
+    int32_t n = div_floor(s.n, end - start, step) + 1;
+    uint8_t group[8];
+    for (int32_t i = 0; i < n && i < 8; ++i) group[i] = frameIn[start + step * i - 1];
+    int32_t q = div_truncate(s.n, n, 8);
+    if (q * 8 != n) sf_identifier_error("Coder:MATLAB:typecastc_notEnoughInputElements", 0, nullptr);
+    int32_t rows = n > 1 ? q : 1, cols = n > 1 ? 1 : q;
+    double result = 0.0;
+    index(s, "", 1, 1, rows * cols, 1, 0);
+    index(s, "", 1, 1, n, 1, 0);
+    std::memcpy(&result, group, sizeof result);
+    size_equal(1, rows * cols);
+    index(s, kTypecastTarget, 1, 1, rows, 1, 0);
+    index(s, kTypecastTarget, 1, 1, cols, 2, 0);
+    frameOut[host::truncate_to_int32(static_cast<double>(k) + 1.0) - 1] = result;
+    poll(s);
+  }
+  cover(s, SF_COV_FOR, 0, 0);
+  line(s, -10);
+  scope.close();
+  std::memcpy(s.output<double>(1), frameOut, sizeof frameOut);
+  entry(s, kExitBody);
+}
+
+}  // namespace chart

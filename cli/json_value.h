@@ -1,0 +1,15 @@
+// Array values as JSON that keeps class, size and every value exactly:
+// doubles in their shortest exact form, NaN and infinities as the strings
+// "NaN", "Inf" and "-Inf", texts as strings, structs and cells element by
+// element.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "host/arrays/mx_array.h"
+
+namespace cli {
+
+nlohmann::ordered_json to_json(const mxArray* value);
+
+}  // namespace cli

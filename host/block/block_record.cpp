@@ -1,0 +1,179 @@
+// The block record and its accessors. Every accessor checks the record and
+// the index it is given: a misuse is a host fault, never a stray access.
+#include "host/block/block_record.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "host/arrays/host_inspect.h"
+
+namespace host {
+
+namespace {
+
+std::unordered_map<double, SimStruct*>& blocks_by_handle() {
+  static auto* blocks = new std::unordered_map<double, SimStruct*>();
+  return *blocks;
+}
+double next_handle = 1000.0001;
+
+}  // namespace
+
+SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
+                        std::vector<PortSpec> inputs, std::vector<PortSpec> outputs, BlockSettings settings,
+                        double sample_time) {
+  auto* S = new SimStruct_tag();
+  S->magic = kBlockMagic;
+  S->path = path;
+  S->handle = next_handle;
+  next_handle += 1.0;
+  S->machine = machine;
+  S->chart_file_number = chart_file_number;
+  S->sample_time = sample_time;
+  S->settings = std::move(settings);
+  S->inputs = std::move(inputs);
+  S->outputs = std::move(outputs);
+  for (const PortSpec& p : S->inputs) S->input_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
+  for (const PortSpec& p : S->outputs) S->output_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
+  S->input_optim_opts.assign(S->inputs.size(), 0);
+  blocks_by_handle()[S->handle] = S;
+  return S;
+}
+
+void destroy_block(SimStruct* S) {
+  if (!S) return;
+  blocks_by_handle().erase(S->handle);
+  mxDestroyArray(S->sim_state);
+  S->magic = 0;
+  delete S;
+}
+
+SimStruct* block_by_handle(double handle) {
+  auto it = blocks_by_handle().find(handle);
+  return it == blocks_by_handle().end() ? nullptr : it->second;
+}
+
+SimStruct* as_block(mxArray* a) {
+  auto* S = reinterpret_cast<SimStruct*>(a);
+  if (!S) return nullptr;
+  for (const auto& [handle, block] : blocks_by_handle()) {
+    if (block == S) return S;
+  }
+  return nullptr;
+}
+
+void allocate_work_vectors(SimStruct* S) {
+  for (WorkVector& w : S->dwork) w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
+}
+
+}  // namespace host
+
+namespace {
+
+SimStruct* check(SimStruct* S, const char* call) {
+  if (!S || S->magic != host::kBlockMagic) host_fault("%s: not a block record", call);
+  return S;
+}
+
+template <class Vec>
+auto& at(Vec& v, int i, const char* call, const char* what) {
+  if (i < 0 || static_cast<size_t>(i) >= v.size()) host_fault("%s: %s %d of %zu", call, what, i, v.size());
+  return v[static_cast<size_t>(i)];
+}
+
+}  // namespace
+
+extern "C" {
+
+int ssDataTypeSize(DTypeId type) {
+  static const int sizes[SS_TYPE_COUNT] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
+  return type >= 0 && type < SS_TYPE_COUNT ? sizes[type] : 0;
+}
+
+const char* ssGetPath(SimStruct* S) { return check(S, "ssGetPath")->path.c_str(); }
+double ssGetBlockHandle(SimStruct* S) { return check(S, "ssGetBlockHandle")->handle; }
+double ssGetT(SimStruct* S) { return check(S, "ssGetT")->time; }
+
+int ssGetNumInputPorts(SimStruct* S) { return (int)check(S, "ssGetNumInputPorts")->inputs.size(); }
+int ssGetNumOutputPorts(SimStruct* S) { return (int)check(S, "ssGetNumOutputPorts")->outputs.size(); }
+int ssGetInputPortWidth(SimStruct* S, int p) { return at(check(S, "ssGetInputPortWidth")->inputs, p, "ssGetInputPortWidth", "input port").width; }
+DTypeId ssGetInputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetInputPortDataType")->inputs, p, "ssGetInputPortDataType", "input port").type; }
+int ssGetOutputPortWidth(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortWidth")->outputs, p, "ssGetOutputPortWidth", "output port").width; }
+DTypeId ssGetOutputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortDataType")->outputs, p, "ssGetOutputPortDataType", "output port").type; }
+void* ssGetOutputPortSignal(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortSignal")->output_signals, p, "ssGetOutputPortSignal", "output port").data(); }
+void ssSetInputPortOptimOpts(SimStruct* S, int p, int opts) { at(check(S, "ssSetInputPortOptimOpts")->input_optim_opts, p, "ssSetInputPortOptimOpts", "input port") = opts; }
+
+void ssSetNumDWork(SimStruct* S, int count) {
+  if (count < 0) host_fault("ssSetNumDWork: %d work vectors", count);
+  check(S, "ssSetNumDWork")->dwork.assign(static_cast<size_t>(count), host::WorkVector{});
+}
+int ssGetNumDWork(SimStruct* S) { return (int)check(S, "ssGetNumDWork")->dwork.size(); }
+void ssSetDWorkDataType(SimStruct* S, int i, DTypeId type) {
+  if (ssDataTypeSize(type) == 0) host_fault("ssSetDWorkDataType: type %d", type);
+  at(check(S, "ssSetDWorkDataType")->dwork, i, "ssSetDWorkDataType", "work vector").type = type;
+}
+void ssSetDWorkWidth(SimStruct* S, int i, int width) {
+  if (width < 1) host_fault("ssSetDWorkWidth: width %d", width);
+  at(check(S, "ssSetDWorkWidth")->dwork, i, "ssSetDWorkWidth", "work vector").width = width;
+}
+DTypeId ssGetDWorkDataType(SimStruct* S, int i) { return at(check(S, "ssGetDWorkDataType")->dwork, i, "ssGetDWorkDataType", "work vector").type; }
+int ssGetDWorkWidth(SimStruct* S, int i) { return at(check(S, "ssGetDWorkWidth")->dwork, i, "ssGetDWorkWidth", "work vector").width; }
+void* ssGetDWork(SimStruct* S, int i) {
+  auto& w = at(check(S, "ssGetDWork")->dwork, i, "ssGetDWork", "work vector");
+  if (w.bytes.empty()) host_fault("ssGetDWork: work vector %d is not allocated before the block starts", i);
+  return w.bytes.data();
+}
+
+void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }
+void ssSetUserData(SimStruct* S, void* data) { check(S, "ssSetUserData")->user_data = data; }
+void ssSetErrorStatus(SimStruct* S, const char* text) {
+  check(S, "ssSetErrorStatus");
+  S->has_error = text != nullptr;
+  S->error_status = text ? text : "";
+}
+const char* ssGetErrorStatus(SimStruct* S) {
+  check(S, "ssGetErrorStatus");
+  return S->has_error ? S->error_status.c_str() : nullptr;
+}
+
+uint32_t ssGetFlags(SimStruct* S) { return check(S, "ssGetFlags")->flags; }
+void ssSetFlags(SimStruct* S, uint32_t flags) { check(S, "ssSetFlags")->flags = flags; }
+uint32_t ssGetOptions(SimStruct* S) { return check(S, "ssGetOptions")->options; }
+void ssSetOptions(SimStruct* S, uint32_t options) { check(S, "ssSetOptions")->options = options; }
+void ssSetChecksumVal(SimStruct* S, int i, uint32_t v) { at(check(S, "ssSetChecksumVal")->checksums, i, "ssSetChecksumVal", "checksum") = v; }
+uint32_t ssGetChecksumVal(SimStruct* S, int i) { return at(check(S, "ssGetChecksumVal")->checksums, i, "ssGetChecksumVal", "checksum"); }
+void ssSetRTWCG(SimStruct* S, int flag) { check(S, "ssSetRTWCG")->rtwcg = flag; }
+void ssSetmdlDerivatives(SimStruct* S, ssMethod method) { check(S, "ssSetmdlDerivatives")->derivatives = method; }
+
+int ssGetNumRunTimeParams(SimStruct* S) { return (int)check(S, "ssGetNumRunTimeParams")->settings.param_flags.size(); }
+uint32_t ssGetRunTimeParamFlags(SimStruct* S, int i) { return at(check(S, "ssGetRunTimeParamFlags")->settings.param_flags, i, "ssGetRunTimeParamFlags", "parameter"); }
+
+int ssGetSimStateSetting(SimStruct* S) { return check(S, "ssGetSimStateSetting")->settings.sim_state_setting & 0xF; }
+uint32_t ssGetRootModelFlags(SimStruct* S) { return check(S, "ssGetRootModelFlags")->settings.root_model_flags; }
+
+bool ssOffersHostSetting(SimStruct* S, int code) {
+  for (int c : check(S, "ssOffersHostSetting")->settings.offered_settings) {
+    if (c == code) return true;
+  }
+  return false;
+}
+
+int ssCallHostSetting(SimStruct* S, int code, int value, void* arg) {
+  if (!ssOffersHostSetting(S, code)) return 0;
+  // Setting 197 takes the address of a boolean; the others an integer.
+  intptr_t recorded = code == 197 && arg ? (*static_cast<bool*>(arg) ? 1 : 0) : value;
+  S->host_settings[code].push_back(recorded);
+  return 1;
+}
+
+void ssWriteRTWNameValuePair(SimStruct* S, int type, const char* name, const char* value) {
+  check(S, "ssWriteRTWNameValuePair")->rtw_pairs.push_back({type, name ? name : "", value ? value : ""});
+}
+
+void ssSetMethod(SimStruct* S, int flag, ssMethod method) { check(S, "ssSetMethod")->methods[flag] = method; }
+ssMethod ssGetMethod(SimStruct* S, int flag) {
+  auto it = check(S, "ssGetMethod")->methods.find(flag);
+  return it == S->methods.end() ? nullptr : it->second;
+}
+
+}  // extern "C"

@@ -1,0 +1,90 @@
+// The block record itself, as the host and the engine build it. The module
+// sees only the accessors of simstruct.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/block/simstruct.h"
+
+struct SimStruct_tag;
+
+namespace host {
+
+struct PortSpec {
+  DTypeId type = SS_DOUBLE;
+  int width = 1;
+  bool direct_feedthrough = true;
+};
+
+struct WorkVector {
+  DTypeId type = SS_DOUBLE;
+  int width = 1;
+  std::vector<unsigned char> bytes;  // allocated when the block starts
+};
+
+struct RtwPair {
+  int type;
+  std::string name, value;
+};
+
+// How the model around the block runs; the engine sets these per block.
+struct BlockSettings {
+  bool code_generation = false;
+  bool external_mode = false;
+  int sim_state_setting = 3;
+  uint32_t root_model_flags = 0;
+  std::vector<int> offered_settings{21, 31, 33, 92, 93, 98, 197};
+  std::vector<uint32_t> param_flags;  // one per run-time parameter
+};
+
+}  // namespace host
+
+struct SimStruct_tag {
+  uint32_t magic;
+  std::string path;
+  double handle = 0;
+  double time = 0;
+  std::string machine;  // what "sfprivate" answers for this block's handle
+  double chart_file_number = 0;
+  double sample_time = -1;  // -1 inherited, 0 continuous, > 0 discrete
+  host::BlockSettings settings;
+
+  std::vector<host::PortSpec> inputs, outputs;
+  std::vector<std::vector<unsigned char>> input_signals, output_signals;
+  std::vector<int> input_optim_opts;
+
+  std::vector<host::WorkVector> dwork;
+  void* user_data = nullptr;
+  std::string error_status;
+  bool has_error = false;
+  uint32_t flags = 0, options = 0;
+  std::array<uint32_t, 4> checksums{};
+  int rtwcg = 0;
+  ssMethod derivatives = nullptr;
+  std::map<int, ssMethod> methods;
+  std::map<int, std::vector<intptr_t>> host_settings;  // code -> values applied, in order
+  std::vector<host::RtwPair> rtw_pairs;
+  std::vector<std::string> codegen_notes;  // what the run-time did for code generation
+  bool codegen_dwork_registered = false;
+  const void* machine_hooks = nullptr;  // the module's routing, stored with the methods
+  mxArray* sim_state = nullptr;         // what get sim state gave, or what set sim state takes; the host's
+};
+
+namespace host {
+
+constexpr uint32_t kBlockMagic = 0x5B10C4ED;
+
+// Creates a block with the given ports; the handle is unique per process.
+SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
+                        std::vector<PortSpec> inputs, std::vector<PortSpec> outputs,
+                        BlockSettings settings = {}, double sample_time = -1);
+void destroy_block(SimStruct* S);
+SimStruct* block_by_handle(double handle);  // null when no block has it
+SimStruct* as_block(mxArray* a);            // the record a block-road call carries, checked
+void allocate_work_vectors(SimStruct* S);   // after set work widths
+
+}  // namespace host

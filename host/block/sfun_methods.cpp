@@ -1,0 +1,261 @@
+// The S-function method layer. A block-road call arrives with its flag; the
+// flag picks the method stored in the block record, or a fixed message for
+// the flags this layer never installs. Methods marked guarded catch an
+// error stop and leave its text in the block's error status.
+#include "host/block/sfun_methods.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/block/block_record.h"
+#include "host/math/truncate.h"
+#include "host/mex/matlab_error.h"
+#include "host/mex/mex_call.h"
+#include "host/mex/mex_services.h"
+#include "host/runtime/chart_info.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace {
+
+const sf_machine_hooks* hooks_of(SimStruct* S) { return static_cast<const sf_machine_hooks*>(S->machine_hooks); }
+SFc_chart_info* info_of(SimStruct* S) { return static_cast<SFc_chart_info*>(ssGetUserData(S)); }
+
+void guarded(SimStruct* S, void (*method)(SimStruct*)) {
+  try {
+    method(S);
+  } catch (const host::ErrorStop& stop) {
+    ssSetErrorStatus(S, stop.text.c_str());
+  }
+}
+
+// Destroys an array value when the scope ends.
+struct Owned {
+  mxArray* value = nullptr;
+  ~Owned() { mxDestroyArray(value); }
+};
+
+// The block's path after its first "/", the last 900 characters of it when
+// it is longer.
+void stop_not_present(SimStruct* S) {
+  const char* path = ssGetPath(S);
+  const char* slash = std::strchr(path, '/');
+  const char* name = slash ? slash + 1 : "";
+  size_t n = std::strlen(name);
+  if (n >= 900) {
+    sf_error_stop("The chart name ...%s is not present in the compiled state machine. Cannot continue simulation.",
+                  name + (n - 900));
+  }
+  sf_error_stop("The chart name %s is not present in the compiled state machine. Cannot continue simulation.", name);
+}
+
+// Routes set work widths (111), start (117) or process parameters (118) by
+// machine name and chart file number into the module.
+void route_chart_method(SimStruct* S, int method) {
+  Owned specialization;
+  {
+    mxArray* args[] = {mxCreateString("get_sfun_block_specialization"), mxCreateDoubleScalar(ssGetBlockHandle(S)),
+                       mxCreateDoubleScalar(method == 111 ? 1 : 0)};
+    Owned a0{args[0]}, a1{args[1]}, a2{args[2]};
+    mexCallMATLAB(1, &specialization.value, 3, args, "sfprivate");
+  }
+  char specialization_text[1024] = "";
+  if (specialization.value) mxGetString_730(specialization.value, specialization_text, sizeof specialization_text);
+  specialization_text[sizeof specialization_text - 1] = '\0';
+
+  Owned machine, chart;
+  {
+    mxArray* answers[2] = {nullptr, nullptr};
+    mxArray* args[] = {mxCreateString("get_machine_and_chart_file_number"), mxCreateDoubleScalar(ssGetBlockHandle(S))};
+    Owned a0{args[0]}, a1{args[1]};
+    mexCallMATLAB(2, answers, 2, args, "sfprivate");
+    machine.value = answers[0];
+    chart.value = answers[1];
+  }
+  char machine_name[1000] = "";
+  if (machine.value) mxGetString_730(machine.value, machine_name, sizeof machine_name);
+  machine_name[sizeof machine_name - 1] = '\0';
+  int chart_file_number = chart.value ? host::truncate_to_int32(mxGetScalar(chart.value)) : 0;
+
+  int handled = hooks_of(S)->method_dispatcher(S, machine_name, chart_file_number, specialization_text, method, nullptr);
+  mxDestroyArray(specialization.value);
+  specialization.value = nullptr;
+  if (!handled) stop_not_present(S);
+}
+
+void mdl_initialize_sample_times(SimStruct* S) {
+  ssSetErrorStatus(S, "mdlInitializeSampleTimes in sfc_sf should never be called directly");
+}
+
+void mdl_initialize_conditions(SimStruct* S) {
+  SFc_chart_info* info = info_of(S);
+  if (!info || !info->onInitialize) return;
+  info->onInitialize(info->instance);
+  info->initialized = 1;
+}
+
+// Inherited (the chart sets isEmlChart) and discrete sample times run the
+// gateway on every output call here, since this host takes major steps
+// only; a continuous block runs its step slots around it when it has any.
+void mdl_outputs(SimStruct* S) {
+  SFc_chart_info* info = info_of(S);
+  if (!info || !info->gateway) return;
+  if (S->sample_time == 0 && info->beforeMajorStep) info->beforeMajorStep(info->instance);
+  info->gateway(info->instance);
+  if (S->sample_time == 0 && info->afterMajorStep) info->afterMajorStep(info->instance);
+}
+
+void call_slot(SimStruct* S, sf_instance_callback SFc_chart_info::*slot) {
+  SFc_chart_info* info = info_of(S);
+  if (info && info->*slot) (info->*slot)(info->instance);
+}
+
+void mdl_derivatives(SimStruct* S) { call_slot(S, &SFc_chart_info::onDerivatives); }
+void mdl_zero_crossings(SimStruct* S) { call_slot(S, &SFc_chart_info::onZeroCrossings); }
+void mdl_ext_mode_exec(SimStruct* S) { call_slot(S, &SFc_chart_info::onExtModeExec); }
+void mdl_enable(SimStruct* S) { call_slot(S, &SFc_chart_info::onEnable); }
+void mdl_disable(SimStruct* S) { call_slot(S, &SFc_chart_info::onDisable); }
+
+void mdl_set_work_widths(SimStruct* S) {
+  route_chart_method(S, 111);
+  host::allocate_work_vectors(S);  // the host allocates what the block registered
+}
+
+void mdl_start(SimStruct* S) {
+  ssSetUserData(S, nullptr);
+  hooks_of(S)->machines_initialize(S);
+  route_chart_method(S, 117);
+  if (!mexIsLocked()) mexLock();
+}
+
+void mdl_process_parameters(SimStruct* S) { route_chart_method(S, 118); }
+
+void mdl_terminate(SimStruct* S) {
+  host::set_last_error("");
+  if (SFc_chart_info* info = info_of(S); info && info->onTerminate) info->onTerminate(info->instance);
+  ssSetUserData(S, nullptr);
+  hooks_of(S)->machines_terminate();
+  while (mexIsLocked()) mexUnlock();
+}
+
+void mdl_rtw(SimStruct* S) {
+  host::set_last_error("");
+  SFc_chart_info* info = info_of(S);
+  if (info && info->onWriteRtw) info->onWriteRtw(S);
+}
+
+void guarded_initialize_conditions(SimStruct* S) { guarded(S, mdl_initialize_conditions); }
+void guarded_outputs(SimStruct* S) { guarded(S, mdl_outputs); }
+void guarded_derivatives(SimStruct* S) { guarded(S, mdl_derivatives); }
+void guarded_zero_crossings(SimStruct* S) { guarded(S, mdl_zero_crossings); }
+void guarded_start(SimStruct* S) { guarded(S, mdl_start); }
+void guarded_ext_mode_exec(SimStruct* S) { guarded(S, mdl_ext_mode_exec); }
+void guarded_enable(SimStruct* S) { guarded(S, mdl_enable); }
+void guarded_disable(SimStruct* S) { guarded(S, mdl_disable); }
+
+struct FlagEntry {
+  int flag;
+  const char* name;
+  ssMethod installed;  // the method install_block_methods stores, or none
+};
+
+const FlagEntry kFlags[] = {
+    {101, "mdlInitializeSampleTimes", mdl_initialize_sample_times},
+    {102, "mdlInitializeConditions", guarded_initialize_conditions},
+    {104, "mdlOutputs", guarded_outputs},
+    {106, "mdlDerivatives", guarded_derivatives},
+    {107, "mdlTerminate", mdl_terminate},
+    {108, "mdlZeroCrossings", guarded_zero_crossings},
+    {111, "mdlSetWorkWidths", mdl_set_work_widths},
+    {112, "mdlCheckParameters", nullptr},
+    {113, "mdlSetInputPortDataType", nullptr},
+    {114, "mdlSetOutputPortDataType", nullptr},
+    {115, "mdlSetInputPortWidth", nullptr},
+    {116, "mdlSetOutputPortWidth", nullptr},
+    {117, "mdlStart", guarded_start},
+    {118, "mdlProcessParameters", mdl_process_parameters},
+    {119, "mdlRTW", mdl_rtw},
+    {120, "mdlSetInputPortComplexSignal", nullptr},
+    {121, "mdlSetOutputPortComplexSignal", nullptr},
+    {122, "mdlSetInputPortSampleTime", nullptr},
+    {123, "mdlSetOutputPortSampleTime", nullptr},
+    {126, "mdlSetInputPortDimensionInfo", nullptr},
+    {127, "mdlSetOutputPortDimensionInfo", nullptr},
+    {128, "mdlSetInputPortFrameData", nullptr},
+    {131, "mdlSetDefaultPortDimensionInfo", nullptr},
+    {132, "mdlSetDefaultPortDataTypes", nullptr},
+    {133, "mdlSetDefaultPortComplexSignals", nullptr},
+    {134, "mdlExtModeExec", guarded_ext_mode_exec},
+    {139, "mdlEnable", guarded_enable},
+    {140, "mdlDisable", guarded_disable},
+    {142, "mdlInitializePropagationPass", nullptr},
+};
+
+const FlagEntry* flag_entry(int flag) {
+  for (const FlagEntry& e : kFlags) {
+    if (e.flag == flag) return &e;
+  }
+  return nullptr;
+}
+
+void run_sim_state_method(SimStruct* S, int flag) {
+  if (ssGetSimStateSetting(S) != 3) {
+    ssSetErrorStatus(S, flag == 144 ? "Unexpected call to mdlGetSimState" : "Unexpected call to mdlSetSimState");
+    return;
+  }
+  SFc_chart_info* info = info_of(S);
+  if (flag == 144) {
+    if (!info || !info->onGetSimState) return ssSetErrorStatus(S, "Unexpected call to mdlGetSimState");
+    mxArray* state = info->onGetSimState(S);
+    mxDestroyArray(S->sim_state);
+    S->sim_state = state;
+  } else {
+    if (!info || !info->onSetSimState) return ssSetErrorStatus(S, "Unexpected call to mdlSetSimState");
+    info->onSetSimState(S, S->sim_state);
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
+  S->machine_hooks = hooks;
+  for (const FlagEntry& e : kFlags) {
+    if (e.installed) ssSetMethod(S, e.flag, e.installed);
+  }
+}
+
+void sf_run_block_method(SimStruct* S, int flag) {
+  if (flag == 103) {
+    ssSetErrorStatus(S, "To have a variable sample time, you must define MDL_GET_TIME_OF_NEXT_VAR_HIT and add a "
+                        "mdlGetTimeOfNextVarHit routine");
+    return;
+  }
+  if (flag == 144 || flag == 145) return run_sim_state_method(S, flag);
+  const FlagEntry* e = flag_entry(flag);
+  if (!e) {
+    ssSetErrorStatus(S, "Invalid flag encountered in simulink");
+    return;
+  }
+  ssMethod method = ssGetMethod(S, flag);
+  if (!method) {
+    std::string text = std::string("Unexpected call to ") + e->name;
+    ssSetErrorStatus(S, text.c_str());
+    return;
+  }
+  method(S);
+}
+
+SimStruct* sf_block_of_call(mxArray* plhs[]) {
+  SimStruct* S = plhs ? host::as_block(plhs[0]) : nullptr;
+  if (!S) mexErrMsgTxt("A block method call needs the block record in plhs[0].");
+  return S;
+}
+
+int sf_flag_of_call(int nrhs, const mxArray* prhs[]) {
+  if (nrhs < 4 || !prhs || !prhs[3] || !mxIsNumeric(prhs[3]) || mxIsEmpty(prhs[3]))
+    mexErrMsgTxt("A block method call needs the method flag as a number in prhs[3].");
+  return host::truncate_to_int32(mxGetScalar(prhs[3]));
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+// The S-function method layer: the flag table of the block road, the
+// methods it stores in a block record, and the routing of the three chart
+// methods (set work widths, start, process parameters) into the module.
+#pragma once
+
+#include "host/arrays/mx_array.h"
+#include "host/block/simstruct.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// What the module gives the layer: its machine routing and the machines'
+// global start and end.
+typedef struct sf_machine_hooks {
+  int (*method_dispatcher)(SimStruct* S, const char* machine, int chartFileNumber,
+                           const char* specialization, int method, void* data);
+  void (*machines_initialize)(SimStruct* S);
+  void (*machines_terminate)(void);
+} sf_machine_hooks;
+
+// Stores the layer's methods for flags 101, 102, 104, 106, 107, 108, 111,
+// 117, 118, 119, 134, 139 and 140 in the block record.
+void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks);
+
+// Runs the method of one flag for the block. Errors that end the MEX call
+// leave as MATLAB errors; guarded methods leave theirs in the error status.
+void sf_run_block_method(SimStruct* S, int flag);
+
+// The block record carried by a block-road call (plhs[0]), checked.
+SimStruct* sf_block_of_call(mxArray* plhs[]);
+
+// The method flag of a block-road call (prhs[3]), truncated toward zero.
+int sf_flag_of_call(int nrhs, const mxArray* prhs[]);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,43 @@
+#include "host/functions/named_functions.h"
+
+#include <cstring>
+
+#include "host/functions/host_functions.h"
+#include "host/mex/matlab_error.h"
+
+namespace host {
+
+namespace {
+
+struct Entry {
+  const char* name;
+  NamedFunction function;
+};
+
+const Entry kFunctions[] = {
+    {"sfprivate", fn_sfprivate}, {"sf", fn_sf},           {"message", fn_message},
+    {"error", fn_error},         {"drawnow", fn_drawnow}, {"lasterr", fn_lasterr},
+    {"errordlg", fn_errordlg},
+};
+
+}  // namespace
+
+NamedFunction find_named_function(const std::string& name) {
+  for (const Entry& e : kFunctions) {
+    if (name == e.name) return e.function;
+  }
+  return nullptr;
+}
+
+std::string text_argument(const char* function, int nrhs, mxArray* prhs[], int i) {
+  if (i >= nrhs || !prhs[i] || !mxIsChar(prhs[i]))
+    throw MatlabError(std::string(function) + ": argument " + std::to_string(i + 1) + " must be a text.",
+                      "host:badArgument");
+  size_t n = mxGetNumberOfElements(prhs[i]);
+  std::string text(n + 1, '\0');
+  mxGetString_730(prhs[i], text.data(), text.size());
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,102 @@
+#include "host/mex/mex_services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "host/arrays/host_inspect.h"
+#include "host/functions/named_functions.h"
+#include "host/mex/matlab_error.h"
+#include "host/mex/mex_call.h"
+
+void host_array_make_persistent(mxArray* a);
+
+namespace host {
+
+MatlabError::MatlabError(std::string text_, std::string identifier_)
+    : text(std::move(text_)), identifier(std::move(identifier_)) {}
+MatlabError::~MatlabError() = default;
+ErrorStop::~ErrorStop() = default;
+
+namespace {
+int lock_count = 0;
+int trap_flag = 0;
+std::string last_error_text, last_error_id;
+}  // namespace
+
+const std::string& last_error() { return last_error_text; }
+const std::string& last_error_identifier() { return last_error_id; }
+void set_last_error(const std::string& text, const std::string& identifier) {
+  last_error_text = text;
+  last_error_id = identifier;
+}
+
+MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  MexOutcome outcome;
+  trap_flag = 0;
+  try {
+    entry(nlhs, plhs, nrhs, prhs);
+  } catch (const MatlabError& e) {
+    outcome.ok = false;
+    outcome.error = e.text;
+    outcome.identifier = e.identifier;
+    set_last_error(e.text, e.identifier);
+  }
+  trap_flag = 0;
+  return outcome;
+}
+
+}  // namespace host
+
+extern "C" {
+
+void mexErrMsgTxt(const char* text) { throw host::MatlabError(text ? text : ""); }
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  char text[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  throw host::MatlabError(text, identifier ? identifier : "");
+}
+
+void mexLock(void) { ++host::lock_count; }
+void mexUnlock(void) {
+  if (host::lock_count > 0) --host::lock_count;
+}
+bool mexIsLocked(void) { return host::lock_count > 0; }
+
+void mexMakeArrayPersistent(mxArray* a) { host_array_make_persistent(a); }
+
+void mexSetTrapFlag(int flag) { host::trap_flag = flag; }
+
+int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
+  std::string fname = name ? name : "";
+  for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+  try {
+    if (host_fail_now(HOST_FAIL_MATLAB_CALL))
+      throw host::MatlabError("Injected failure of MATLAB function '" + fname + "'.", "host:injectedFailure");
+    host::NamedFunction f = host::find_named_function(fname);
+    if (!f) throw host::MatlabError("Undefined function '" + fname + "'.", "MATLAB:UndefinedFunction");
+    f(nlhs, plhs, nrhs, prhs);
+    return 0;
+  } catch (const host::MatlabError& e) {
+    for (int i = 0; i < nlhs; ++i) {
+      mxDestroyArray(plhs[i]);
+      plhs[i] = nullptr;
+    }
+    host::set_last_error(e.text, e.identifier);
+    if (!host::trap_flag) throw;
+    return 1;
+  }
+}
+
+void mexPrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vprintf(format, args);
+  va_end(args);
+}
+
+}  // extern "C"

@@ -1,0 +1,102 @@
+// The debugger and coverage recorder: machine registration, the hooks the
+// charts report through, and the symbol scopes they open.
+#include <algorithm>
+
+#include "host/runtime/runtime_state.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace host {
+
+namespace {
+std::vector<std::vector<SymbolEntry>> scopes;
+
+MachineRegistration* find_machine(uint32_t number) {
+  for (auto& m : runtime().machines) {
+    if (m.number == number) return &m;
+  }
+  return nullptr;
+}
+}  // namespace
+
+const std::vector<std::vector<SymbolEntry>>& symbol_scopes() { return scopes; }
+
+}  // namespace host
+
+extern "C" {
+
+uint32_t sf_debug_initialize_machine(const char* name, const char* target, int is_library, int chart_count, int,
+                                     int, int) {
+  auto& rt = host::runtime();
+  rt.debugger_set_up = true;
+  host::MachineRegistration m;
+  m.name = name ? name : "";
+  m.target = target ? target : "";
+  m.is_library = is_library;
+  m.chart_count = chart_count;
+  m.number = rt.next_machine_number++;
+  rt.machines.push_back(m);
+  return m.number;
+}
+
+void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b) {
+  if (auto* m = host::find_machine(machine)) {
+    m->event_thresholds[0] = a;
+    m->event_thresholds[1] = b;
+  }
+}
+
+void sf_debug_set_machine_data_thresholds(uint32_t machine, int a) {
+  if (auto* m = host::find_machine(machine)) m->data_threshold = a;
+}
+
+void sf_debug_terminate(void) {
+  auto& rt = host::runtime();
+  if (!rt.debugger_set_up) return;
+  rt.debugger_set_up = false;
+  rt.machines.clear();
+  ++rt.terminations;
+}
+
+bool sf_debugger_listening(void) { return host::runtime().listener != nullptr; }
+
+void sf_line_hook(const sf_numbers* n, int script, int line, int32_t, double) {
+  auto* l = host::runtime().listener;
+  if (l && l->on_line && host::find_machine(n->machine)) l->on_line(*n, script, line);
+}
+
+int32_t sf_chart_entry_hook(const sf_numbers* n, int, int tag, int object, int32_t event, double) {
+  auto* l = host::runtime().listener;
+  if (l && l->on_entry && host::find_machine(n->machine)) l->on_entry(*n, tag, object);
+  return event;
+}
+
+double sf_data_change_report(const sf_numbers* n, int data, double value) {
+  auto* l = host::runtime().listener;
+  if (l && l->on_data_change && host::find_machine(n->machine)) l->on_data_change(*n, data, value);
+  return value;
+}
+
+void sf_symbol_scope_push(int count) {
+  host::scopes.emplace_back();
+  host::scopes.back().reserve(static_cast<size_t>(std::max(count, 0)));
+}
+
+void sf_symbol_scope_add(const char* name, void* address, int index, sf_symbol_getter get, sf_symbol_setter set) {
+  if (host::scopes.empty()) sf_error_stop("Stateflow Internal Error: a symbol was added with no open scope.");
+  host::scopes.back().push_back({name ? name : "", address, index, get, set});
+}
+
+void sf_symbol_scope_pop(void) {
+  if (!host::scopes.empty()) host::scopes.pop_back();
+}
+
+bool sf_coverage_recording(void) { return host::runtime().coverage_on; }
+
+int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome) {
+  auto& rt = host::runtime();
+  if (rt.coverage_on && host::find_machine(n->machine))
+    ++rt.coverage[{n->machine, n->chart, n->instance, kind, script, point, outcome}];
+  return outcome;
+}
+
+}  // extern "C"

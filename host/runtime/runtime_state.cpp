@@ -1,0 +1,28 @@
+#include "host/runtime/runtime_state.h"
+
+#include <csignal>
+
+namespace host {
+
+namespace {
+volatile std::sig_atomic_t interrupt_pending = 0;
+constexpr size_t kMaxReports = 1000;
+}  // namespace
+
+RuntimeState& runtime() {
+  static RuntimeState state;
+  return state;
+}
+
+void add_report(const std::string& kind, const std::string& text) {
+  auto& reports = runtime().reports;
+  if (reports.size() >= kMaxReports) reports.erase(reports.begin());
+  reports.push_back({kind, text});
+}
+
+void request_user_interrupt() { interrupt_pending = 1; }
+bool user_interrupt_pending() { return interrupt_pending != 0; }
+void clear_user_interrupt() { interrupt_pending = 0; }
+
+}  // namespace host
+

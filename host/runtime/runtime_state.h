@@ -1,0 +1,70 @@
+// What the host's run-time holds beside the charts: its settings, its
+// reports, the debugger's registrations and listener, the coverage counts.
+// Tests and the engine read and set these; the module never sees them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "host/runtime/sf_runtime.h"
+
+namespace host {
+
+struct RuntimeReport {
+  std::string kind;  // "non_integer_error", "out_of_bounds_error", ...
+  std::string text;
+};
+
+struct MachineRegistration {
+  std::string name, target;
+  int is_library = 0, chart_count = 0;
+  uint32_t number = 0;
+  int event_thresholds[2] = {-1, -1};
+  int data_threshold = -1;
+};
+
+// Receives what the debugger hooks report while it is attached.
+struct DebugListener {
+  std::function<void(const sf_numbers&, int script, int line)> on_line;
+  std::function<void(const sf_numbers&, int tag, int object)> on_entry;
+  std::function<void(const sf_numbers&, int data, double value)> on_data_change;
+};
+
+using CoverageKey = std::tuple<uint32_t, uint32_t, uint32_t, int, int, int, int>;  // numbers, kind, script, point, outcome
+
+struct RuntimeState {
+  bool checks_on = true;        // the run-time's checks (bounds, integer)
+  bool coverage_on = false;     // the coverage recorder
+  DebugListener* listener = nullptr;
+  bool debugger_set_up = false;
+  uint32_t next_machine_number = 1;
+  std::vector<MachineRegistration> machines;
+  std::vector<RuntimeReport> reports;  // the most recent ones first dropped when full
+  std::map<CoverageKey, long> coverage;
+  long terminations = 0;  // how often the debugger's work was ended
+};
+
+RuntimeState& runtime();
+
+void add_report(const std::string& kind, const std::string& text);
+
+// The symbols of the innermost open scope, read through their converters.
+struct SymbolEntry {
+  std::string name;
+  void* address;
+  int index;
+  sf_symbol_getter get;
+  sf_symbol_setter set;
+};
+const std::vector<std::vector<SymbolEntry>>& symbol_scopes();
+
+// Ctrl-C: safe to call from a signal handler.
+void request_user_interrupt();
+bool user_interrupt_pending();
+void clear_user_interrupt();
+
+}  // namespace host

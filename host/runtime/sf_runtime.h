@@ -1,0 +1,118 @@
+// The chart run-time: the services that compiled charts call. Numbers
+// (machine, chart, instance) are those that debugger registration gave out;
+// checks act only while the machine is registered and the run-time's checks
+// are on.
+#pragma once
+
+#include <stdint.h>
+
+#include "host/arrays/mx_array.h"
+#include "host/block/simstruct.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct sf_numbers {
+  uint32_t machine, chart, instance;
+} sf_numbers;
+
+// ---- error stop and the MATLAB call service ----
+[[noreturn]] void sf_error_stop(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Calls a named host function with the trap flag set: 0, or non-zero with
+// MATLAB's last error (or "Error calling MATLAB function '%s'.") pending.
+int sf_mex_call(const char* name, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
+// The second form: passes the values (borrowed) and returns the first output
+// (owned by the caller); a failure stops with the pending error text.
+mxArray* sf_mex_call_value(const char* name, int nrhs, mxArray* prhs[]);
+// Stops with a message identifier: MATLAB "message" with the identifier and
+// the arguments, then MATLAB "error" with the result.
+[[noreturn]] void sf_identifier_error(const char* identifier, int nargs, const char** args);
+
+// ---- checks; each fail function is called only for a failing value ----
+bool sf_checks_active(const sf_numbers* n);
+// Reports and stops with "Simulation stopped due to out of bounds error."
+// when checks are active; returns otherwise.
+void sf_array_bounds_fail(const sf_numbers* n, const char* name, int32_t index, int32_t first,
+                          int32_t last, int r1, int r2);
+// Reports "non_integer_error" with the expression text; never stops.
+void sf_integer_fail(const sf_numbers* n, const char* expression, double value);
+[[noreturn]] void sf_size_mismatch_fail(int32_t a, int32_t b);
+[[noreturn]] void sf_loop_range_fail(double start, double step, double end);
+bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int cls, int32_t count);
+// Reports "divide_by_zero_error"; stops unless the debugger answers non-zero.
+void sf_divide_by_zero_report(const sf_numbers* n);
+void sf_state_consistency_check(const sf_numbers* n);
+
+// ---- interrupt poll ----
+// Each 0.3 s of processor time runs "drawnow"; a pending user interrupt stops.
+void sf_interrupt_poll(SimStruct* S);
+
+// ---- debugger hooks: call only when sf_debugger_listening() ----
+bool sf_debugger_listening(void);
+void sf_line_hook(const sf_numbers* n, int script, int line, int32_t event, double time);
+int32_t sf_chart_entry_hook(const sf_numbers* n, int kind, int tag, int object, int32_t event, double time);
+double sf_data_change_report(const sf_numbers* n, int data, double value);
+
+typedef mxArray* (*sf_symbol_getter)(void* address);
+typedef void (*sf_symbol_setter)(void* address, const mxArray* value);
+void sf_symbol_scope_push(int count);
+void sf_symbol_scope_add(const char* name, void* address, int index, sf_symbol_getter get, sf_symbol_setter set);
+void sf_symbol_scope_pop(void);
+
+// ---- coverage: call only when sf_coverage_recording() ----
+enum { SF_COV_SCRIPT = 0, SF_COV_DECISION = 1, SF_COV_FOR = 2, SF_COV_CONDITION = 4, SF_COV_MCDC = 5 };
+bool sf_coverage_recording(void);
+int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome);
+
+// ---- debugger registration ----
+uint32_t sf_debug_initialize_machine(const char* name, const char* target, int isLibrary, int chartCount,
+                                     int a, int b, int c);
+void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b);
+void sf_debug_set_machine_data_thresholds(uint32_t machine, int a);
+bool sf_debug_machine_registered(uint32_t machine);
+void sf_debug_terminate(void);
+
+// ---- host queries and settings ----
+bool sf_is_generating_code(SimStruct* S);
+bool sf_is_external_mode(SimStruct* S);
+// The block's handle as the host returns it for setting 21 (0 without the entry).
+double sf_block_handle(SimStruct* S);
+
+// ---- optimisation info ----
+double sf_optim_info_number(SimStruct* S, const mxArray* info, int chart, const char* key, const char* property);
+// The answer as an array (owned by the caller), or null when there is none.
+mxArray* sf_optim_info_array(SimStruct* S, const mxArray* info, int chart, const char* key, const char* property);
+void sf_mark_expressionable_inputs(SimStruct* S, const mxArray* info, int chart, const char* key, int count);
+void sf_mark_reusable_outputs(SimStruct* S, const mxArray* info, int chart, const char* key, int count);
+void sf_register_codegen_dwork_info(SimStruct* S, const mxArray* info, int chart, const char* key);
+void sf_free_codegen_dwork_info(SimStruct* S);
+
+// ---- input-signal access ----
+// The port's signal; a port the block does not have, or one without direct
+// feedthrough, opens "errordlg" and stops.
+const void* sf_get_input_port_signal(SimStruct* S, int port);
+
+// ---- value conversion ----
+// A new array of the class and dimensions holding a copy of the data.
+mxArray* sf_mex_create(const char* name, const void* data, mxClassID cls, int rows, int cols);
+// Copies the value into data after checking its class and size, stopping
+// with a message that names the item on a mismatch.
+void sf_mex_import(const mxArray* value, const char* name, void* data, mxClassID cls, int rows, int cols);
+
+// ---- struct array decoding ----
+// Decodes `ntexts` encoded texts of up to 10 entries each into one 1-by-n
+// struct array whose fields are those of the first text.
+mxArray* sf_decode_struct_array(const char* const* texts, int ntexts, int entries);
+
+// ---- command road ----
+int sf_debug_api(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
+
+// ---- name capture ----
+mxArray* emlrtNameCapturePostProcessR2012a(mxArray* table);
+mxArray* emlrtCreateReference(const mxArray* a);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,94 @@
+// The machines' global start (debugger registration of both machines, once
+// per simulation) and global end, and each machine's cached optimisation
+// info.
+#include "registry/machines.h"
+
+#include "host/mex/mex_services.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace {
+
+int machines_init_pending = 1;
+int machines_active = 0;
+mxArray* Brimlow_optimization_info = nullptr;
+mxArray* Marrowfield_optimization_info = nullptr;
+
+struct MachineRow {
+  const char* name;
+  int is_library;
+  int chart_count;
+  const char* main_machine;
+  uint32_t* machine_number;
+  mxArray** optimization_info;
+};
+
+const MachineRow kBrimlowRow{"Brimlow", 0, 3, "Brimlow", &Brimlow_machine_number, &Brimlow_optimization_info};
+const MachineRow kMarrowfieldRow{"Marrowfield", 1, 1, "Brimlow", &Marrowfield_machine_number,
+                                 &Marrowfield_optimization_info};
+
+void debug_initialize(const MachineRow& m) {
+  *m.machine_number = sf_debug_initialize_machine(m.name, "sfun", m.is_library, m.chart_count, 0, 0, 0);
+  sf_debug_set_machine_event_thresholds(*m.machine_number, 0, 0);
+  sf_debug_set_machine_data_thresholds(*m.machine_number, 0);
+}
+
+mxArray* load_optimization_info(const MachineRow& m) {
+  if (*m.optimization_info) return *m.optimization_info;
+  mxArray* args[] = {mxCreateString("Private"), mxCreateString("preload_infomatman_for_rtw_optimization_info"),
+                     mxCreateString(m.name), mxCreateString(m.main_machine)};
+  mxArray* info = nullptr;
+  int failed = sf_mex_call("sf", 1, &info, 4, args);
+  for (mxArray* a : args) mxDestroyArray(a);
+  if (failed || !info) {
+    mxDestroyArray(info);
+    sf_error_stop("%s", "Stateflow Internal Error: \nError calling preload_infomatman_for_rtw_optimization_info.\n");
+  }
+  mexMakeArrayPersistent(info);
+  *m.optimization_info = info;
+  return info;
+}
+
+void unload_optimization_info(const MachineRow& m) {
+  mxDestroyArray(*m.optimization_info);
+  *m.optimization_info = nullptr;
+}
+
+}  // namespace
+
+uint32_t Brimlow_machine_number = 0;
+uint32_t Marrowfield_machine_number = 0;
+
+void machines_initialize(SimStruct* S) {
+  bool generating_code = sf_is_generating_code(S);
+  if (machines_init_pending == 0) return;
+  machines_init_pending = 0;
+  machines_active = 1;
+  if (!generating_code) {
+    Brimlow_debug_initialize();
+    Marrowfield_debug_initialize();
+  }
+}
+
+void machines_terminate() {
+  if (machines_active == 0) return;
+  machines_active = 0;
+  machines_init_pending = 1;
+  sf_debug_terminate();
+}
+
+int machines_initialized() { return machines_init_pending == 0 ? 1 : 0; }
+
+void Brimlow_debug_initialize() { debug_initialize(kBrimlowRow); }
+void Marrowfield_debug_initialize() { debug_initialize(kMarrowfieldRow); }
+
+mxArray* Brimlow_load_optimization_info() { return load_optimization_info(kBrimlowRow); }
+mxArray* Marrowfield_load_optimization_info() { return load_optimization_info(kMarrowfieldRow); }
+void Brimlow_unload_optimization_info() { unload_optimization_info(kBrimlowRow); }
+void Marrowfield_unload_optimization_info() { unload_optimization_info(kMarrowfieldRow); }
+
+namespace registry {
+const chart::MachineServices kBrimlow{"Brimlow", &Brimlow_machine_number, Brimlow_load_optimization_info,
+                                      Brimlow_unload_optimization_info};
+const chart::MachineServices kMarrowfield{"Marrowfield", &Marrowfield_machine_number,
+                                          Marrowfield_load_optimization_info, Marrowfield_unload_optimization_info};
+}  // namespace registry

@@ -1,0 +1,100 @@
+// The simulation engine: builds blocks from a model description and drives
+// them through the module's block road in the host's order.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/block/block_record.h"
+#include "sim/module_loader.h"
+
+namespace sim {
+
+struct BlockDesc {
+  std::string path;  // "Model/Subsystem/Chart"
+  std::string machine;
+  double chart = 0;
+  std::vector<host::PortSpec> inputs, outputs;
+  double sample_time = -1;
+  host::BlockSettings settings;
+};
+
+// A block method or command that ended with an error: the block's error
+// status or the MATLAB error text, as it stands.
+struct SimulationError : std::runtime_error {
+  SimulationError(std::string where_, const std::string& text)
+      : std::runtime_error(text), where(std::move(where_)) {}
+  std::string where;  // the block's path, or the command
+};
+
+class Block {
+ public:
+  SimStruct* record() const { return S_; }
+  const std::string& path() const { return S_->path; }
+  // The input port's buffer, written before a step; the output port's, read after.
+  void* input(int port) { return S_->input_signals.at(static_cast<size_t>(port)).data(); }
+  const void* output(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).data(); }
+  size_t input_bytes(int port) const { return S_->input_signals.at(static_cast<size_t>(port)).size(); }
+  size_t output_bytes(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).size(); }
+  int inputs() const { return static_cast<int>(S_->inputs.size()); }
+  int outputs() const { return static_cast<int>(S_->outputs.size()); }
+
+ private:
+  friend class Engine;
+  explicit Block(SimStruct* S);
+  SimStruct* S_;
+  mxArray* flag_ = nullptr;   // prhs[3], reused for every call
+  mxArray* empty_ = nullptr;  // prhs[0..2]
+  bool started_ = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(Module& module);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Block& add_block(const BlockDesc& desc);
+  // Copies an output port into an input port before the receiving block steps.
+  void connect(Block& from, int output_port, Block& to, int input_port);
+
+  // Set work widths, start and initialise conditions of every block.
+  void start();
+  // One output step of every block, in the order they were added.
+  void step();
+  double time() const { return time_; }
+  void set_step_size(double h) { step_size_ = h; }
+  // Terminate of every started block; safe to call more than once.
+  void terminate();
+
+  // One block method by its flag, the error status checked after it.
+  void call(Block& block, int flag);
+
+  // The block's snapshot (owned by the caller), and a restore from one (borrowed).
+  mxArray* get_sim_state(Block& block);
+  void set_sim_state(Block& block, const mxArray* state);
+
+  const std::vector<std::unique_ptr<Block>>& blocks() const { return blocks_; }
+  Module& module() { return module_; }
+
+ private:
+  struct Link {
+    Block* from;
+    int output_port;
+    Block* to;
+    int input_port;
+  };
+  Module& module_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<Link> links_;
+  double time_ = 0, step_size_ = 1;
+};
+
+// A command-road call: the answer in plhs[0] (owned by the caller, may be
+// null); a MATLAB error becomes a SimulationError.
+mxArray* command(Module& module, const std::vector<const mxArray*>& args);
+
+}  // namespace sim
