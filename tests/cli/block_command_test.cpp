@@ -1,0 +1,96 @@
+// `brimlow block` end to end: raw and csv records through the real module.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+
+#include "sim/link_stream.h"
+#include "tests/support/run_process.h"
+
+using testing_support::brimlow;
+using testing_support::run_process;
+
+namespace {
+
+std::string frames(int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) {
+    sim::Payload p = sim::encode_payload(sim::telemetry(k));
+    s.append(reinterpret_cast<const char*>(p.data()), p.size());
+  }
+  return s;
+}
+
+TEST(BlockCommand, DecodesARawStreamExactly) {
+  auto r = run_process({brimlow(), "block", "Brimlow", "5"}, frames(50));
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.out.size(), 50u * 80u);
+  for (int k = 0; k < 50; ++k) {
+    auto expected = sim::telemetry(k);
+    for (int v = 0; v < 10; ++v) {
+      double got;
+      std::memcpy(&got, r.out.data() + 80 * k + 8 * v, 8);
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected[v])) << k << " " << v;
+    }
+  }
+}
+
+TEST(BlockCommand, StepsLimitTheRunAndPartialRecordsAreReported) {
+  auto r = run_process({brimlow(), "block", "Brimlow", "5", "--steps", "3"}, frames(5));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), 3u * 80u);
+  auto partial = run_process({brimlow(), "block", "Brimlow", "5"}, frames(2) + "abc");
+  EXPECT_EQ(partial.status, 0);
+  EXPECT_EQ(partial.out.size(), 2u * 80u);
+  EXPECT_NE(partial.err.find("ignored 3 bytes"), std::string::npos) << partial.err;
+}
+
+TEST(BlockCommand, CsvRecordsCarryEveryValue) {
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += (i ? "," : "") + std::string(i % 8 == 0 ? "63" : i % 8 == 1 ? "240" : "0");
+  auto r = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, line + "\n" + line + "\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n");
+  auto bad = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, "1,2,3\n");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("line 1: too few values"), std::string::npos) << bad.err;
+  auto range = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, "256" + line.substr(2) + "\n");
+  EXPECT_EQ(range.status, 1);
+  EXPECT_NE(range.err.find("out of range"), std::string::npos) << range.err;
+}
+
+TEST(BlockCommand, AChartTheModuleDoesNotHoldReachesTheModulesText) {
+  auto r = run_process({brimlow(), "block", "Brimlow", "9"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "The chart name Chart 9/eML_blk_kernel is not present in the compiled state machine. Cannot continue "
+            "simulation.\n");
+  EXPECT_EQ(r.out, "");
+  auto machine = run_process({brimlow(), "block", "Elsewhere", "5", "--path", "M/Sub/Block"});
+  EXPECT_EQ(machine.status, 1);
+  EXPECT_NE(machine.err.find("The chart name Sub/Block is not present"), std::string::npos) << machine.err;
+}
+
+TEST(BlockCommand, UsageErrorsExitWithTwo) {
+  EXPECT_EQ(run_process({brimlow(), "block", "Brimlow"}).status, 2);
+  EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--format", "xml"}).status, 2);
+  EXPECT_EQ(run_process({brimlow(), "frobnicate"}).status, 2);
+  auto help = run_process({brimlow(), "block", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("80 bytes in, 10 doubles out"), std::string::npos);
+}
+
+TEST(BlockCommand, AMissingInputFileIsAClearError) {
+  auto r = run_process({brimlow(), "block", "Brimlow", "5", "--in", "/nonexistent/capture.bin"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot open /nonexistent/capture.bin"), std::string::npos) << r.err;
+}
+
+TEST(Simulate, PrintsDecodedFrames) {
+  auto r = run_process({brimlow(), "simulate"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("airspeed"), std::string::npos);
+  EXPECT_NE(r.out.find("44.7005"), std::string::npos) << r.out;
+}
+
+}  // namespace

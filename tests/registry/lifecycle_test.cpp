@@ -1,0 +1,130 @@
+// The machines' global start and end, and the MEX lock, over the life of
+// several blocks.
+#include <gtest/gtest.h>
+
+#include "host/functions/optim_info.h"
+#include "host/mex/mex_services.h"
+#include "tests/support/module_fixture.h"
+
+using testing_support::chart_block;
+using testing_support::ModuleTest;
+
+namespace {
+
+class Lifecycle : public ModuleTest {};
+
+std::vector<uint32_t> machine_numbers() {
+  std::vector<uint32_t> numbers;
+  for (const auto& m : host::runtime().machines) numbers.push_back(m.number);
+  return numbers;
+}
+
+TEST_F(Lifecycle, MachinesRegisterOnceAndEndAtTheFirstTerminate) {
+  sim::Block& a = engine().add_block(chart_block("Brimlow", 5, "M/A/C"));
+  sim::Block& b = engine().add_block(chart_block("Brimlow", 5, "M/B/C"));
+  long terminations = host::runtime().terminations;
+
+  for (sim::Block* block : {&a, &b}) engine().call(*block, 111);
+  engine().call(a, 117);
+  ASSERT_EQ(host::runtime().machines.size(), 2u);
+  EXPECT_EQ(host::runtime().machines[0].name, "Brimlow");
+  EXPECT_EQ(host::runtime().machines[0].is_library, 0);
+  EXPECT_EQ(host::runtime().machines[0].chart_count, 3);
+  EXPECT_EQ(host::runtime().machines[0].target, "sfun");
+  EXPECT_EQ(host::runtime().machines[1].name, "Marrowfield");
+  EXPECT_EQ(host::runtime().machines[1].is_library, 1);
+  EXPECT_EQ(host::runtime().machines[1].chart_count, 1);
+  EXPECT_EQ(host::runtime().machines[1].data_threshold, 0);
+  std::vector<uint32_t> first = machine_numbers();
+  EXPECT_TRUE(mexIsLocked());
+
+  engine().call(b, 117);
+  EXPECT_EQ(machine_numbers(), first) << "the second start registers nothing";
+
+  engine().call(a, 107);
+  EXPECT_FALSE(mexIsLocked()) << "every terminate unlocks completely";
+  EXPECT_TRUE(host::runtime().machines.empty());
+  EXPECT_EQ(host::runtime().terminations, terminations + 1);
+  engine().call(b, 107);
+  EXPECT_EQ(host::runtime().terminations, terminations + 1) << "the remaining blocks end after the debugger";
+
+  sim::Block& c = engine().add_block(chart_block("Brimlow", 5, "M/C/C"));
+  engine().call(c, 111);
+  engine().call(c, 117);
+  std::vector<uint32_t> again = machine_numbers();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_GT(again[0], first[1]) << "a new simulation registers with fresh numbers";
+  engine().call(c, 107);
+}
+
+TEST_F(Lifecycle, TheModuleStaysLoadedWhileLocked) {
+  sim::Module module(BRIMLOW_MODULE);
+  sim::Engine engine(module);
+  engine.add_block(chart_block("Brimlow", 5));
+  engine.start();
+  EXPECT_TRUE(mexIsLocked());
+  EXPECT_FALSE(module.unload());
+  EXPECT_TRUE(module.loaded());
+  engine.terminate();
+  EXPECT_FALSE(mexIsLocked());
+  EXPECT_TRUE(module.unload());
+  EXPECT_FALSE(module.loaded());
+}
+
+TEST_F(Lifecycle, CodeGenerationRegistersNoMachineAndNoWorkVectors) {
+  host::BlockSettings settings;
+  settings.code_generation = true;
+  sim::Block& block = engine().add_block(chart_block("Brimlow", 5, "M/S/C", settings));
+  size_t before = stray_arrays();
+  engine().call(block, 111);
+  EXPECT_EQ(ssGetNumDWork(block.record()), 0);
+  EXPECT_EQ(block.record()->rtwcg, 1);
+  EXPECT_EQ(ssGetFlags(block.record()) & (1u << 14), 0u) << "inlinable";
+  EXPECT_NE(ssGetFlags(block.record()) & (1u << 10), 0u);
+  EXPECT_NE(ssGetOptions(block.record()) & (1u << 29), 0u);
+  EXPECT_EQ(block.record()->host_settings[31], std::vector<intptr_t>{1});
+  EXPECT_EQ(block.record()->host_settings[197], std::vector<intptr_t>{1});
+  EXPECT_EQ(block.record()->input_optim_opts[0], 1);
+  engine().call(block, 117);
+  EXPECT_TRUE(host::runtime().machines.empty());
+  engine().call(block, 119);
+  ASSERT_EQ(block.record()->rtw_pairs.size(), 1u);
+  EXPECT_EQ(block.record()->rtw_pairs[0].name, "StateflowChartType");
+  EXPECT_EQ(block.record()->rtw_pairs[0].value, "Embedded MATLAB");
+  engine().call(block, 107);
+  EXPECT_EQ(stray_arrays(), before) << "terminate released the optimisation info";
+}
+
+TEST_F(Lifecycle, PlainSimulationRegistersTheChartsWorkVectors) {
+  sim::Block& block = engine().add_block(chart_block("Brimlow", 5));
+  engine().start();
+  SimStruct* S = block.record();
+  ASSERT_EQ(ssGetNumDWork(S), 4);
+  const DTypeId types[] = {SS_INT32, SS_BOOLEAN, SS_BOOLEAN, SS_UINT8};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(ssGetDWorkDataType(S, i), types[i]) << i;
+    EXPECT_EQ(ssGetDWorkWidth(S, i), 1) << i;
+  }
+  EXPECT_EQ(*static_cast<int32_t*>(ssGetDWork(S, 0)), -1);
+  const uint32_t checksum[] = {2793631840u, 2621228276u, 2623185480u, 227200228u};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ssGetChecksumVal(S, i), checksum[i]);
+  EXPECT_TRUE(block.record()->rtw_pairs.empty());
+}
+
+TEST_F(Lifecycle, AFailedOptimisationInfoRequestStopsSetWorkWidths) {
+  host::BlockSettings settings;
+  settings.external_mode = true;
+  sim::Block& block = engine().add_block(chart_block("Brimlow", 5, "M/S/C", settings));
+  size_t before = stray_arrays();
+  host::optim_info().fail_preload = true;
+  try {
+    engine().call(block, 111);
+    ADD_FAILURE() << "set work widths went through";
+  } catch (const sim::SimulationError& e) {
+    EXPECT_STREQ(e.what(), "Stateflow Internal Error: \nError calling preload_infomatman_for_rtw_optimization_info.\n");
+  }
+  host::optim_info().fail_preload = false;
+  EXPECT_EQ(stray_arrays(), before);
+}
+
+}  // namespace

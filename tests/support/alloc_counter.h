@@ -1,0 +1,21 @@
+// Counts every operator new in the test process (the module's included),
+// so a test can assert that a stretch of code allocates nothing.
+#pragma once
+
+#include <cstddef>
+
+namespace testing_support {
+
+size_t allocations();
+
+// Allocations made while the scope lives.
+class AllocationCount {
+ public:
+  AllocationCount() : start_(allocations()) {}
+  size_t count() const { return allocations() - start_; }
+
+ private:
+  size_t start_;
+};
+
+}  // namespace testing_support
