@@ -37,6 +37,9 @@ struct PersistentDesc {
 
 using ChartBody = void (*)(const Step& step);
 
+// What the chart tells the host's tools about itself (charts/common/descriptions.h).
+struct ChartDescriptions;
+
 struct ChartSpec {
   const MachineServices* machine;
   int chart_file_number;
@@ -54,6 +57,7 @@ struct ChartSpec {
   int reusable_inputs;
   int reusable_outputs;
   ChartBody body;
+  const ChartDescriptions* descriptions;
   // The chart's own steps, for the slots of the chart info record that name them.
   void (*set_work_widths)(SimStruct* S);
   void (*start)(SimStruct* S);

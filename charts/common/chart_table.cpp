@@ -64,6 +64,7 @@ const ChartSpec kChart5{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = c5_Brimlow_body,
+    .descriptions = nullptr,
     .set_work_widths = set_work_widths_of<kChart5>,
     .start = start_of<kChart5>,
 };
@@ -85,6 +86,7 @@ const ChartSpec kChart6{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = nullptr,
+    .descriptions = nullptr,
     .set_work_widths = set_work_widths_of<kChart6>,
     .start = start_of<kChart6>,
 };
@@ -106,6 +108,7 @@ const ChartSpec kChart7{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = nullptr,
+    .descriptions = nullptr,
     .set_work_widths = set_work_widths_of<kChart7>,
     .start = start_of<kChart7>,
 };
@@ -127,6 +130,7 @@ const ChartSpec kChart2{
     .reusable_inputs = 3,
     .reusable_outputs = 14,
     .body = nullptr,
+    .descriptions = nullptr,
     .set_work_widths = set_work_widths_of<kChart2>,
     .start = start_of<kChart2>,
 };

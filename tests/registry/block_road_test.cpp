@@ -155,6 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NotPresentCase{"Brimlow", std::nan(""), "M/a", "a"},
                       NotPresentCase{"Brimlow", 5.9e12, "M/b", "b"},
                       NotPresentCase{"Brimlow", 9, "M/" + std::string(899, 'y'), std::string(899, 'y')},
-                      NotPresentCase{"Brimlow", 9, "M/" + kLong, "..." + kLong.substr(50)}));
+                      NotPresentCase{"Brimlow", 9, "M/" + kLong, "..." + kLong.substr(50)}),
+    [](const ::testing::TestParamInfo<NotPresentCase>& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace
