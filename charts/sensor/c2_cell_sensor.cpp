@@ -1,0 +1,221 @@
+// Chart 2 of Marrowfield, the cell measurement kernel: from the aircraft's
+// position, the distance to each tower; a random number of the nearest
+// towers heard; their cell identifiers and timing advances, encoded.
+#include <algorithm>
+#include <iterator>
+
+#include "charts/common/chart_bodies.h"
+#include "charts/common/symbol_converters.h"
+#include "charts/sensor/cell_geometry.h"
+#include "charts/sensor/index_sort.h"
+#include "charts/sensor/random_streams.h"
+#include "charts/sensor/tower_table.h"
+#include "host/math/mu_math.h"
+
+namespace chart {
+namespace {
+
+constexpr int kSlots = 7;
+constexpr int kSymbols = 41;
+
+// The script's variables, all locals of one step.
+struct Workspace {
+  double towerlist[sensor::kTowerCount];
+  double towerlatlonalt[sensor::kTowerCount * 3];
+  double noise, distance[sensor::kTowerCount], CellIDs[kSlots], TAs[kSlots];
+  double maj_const, min_const, adjust;
+  double angle1, r1, xy1, xy3, angle2, r2, xy2, xy4, X, Y, n_meas;
+  double arranged_distances[sensor::kTowerCount], ind[sensor::kTowerCount];
+  double nargin = 3, nargout = 14;
+  double Lat, Lon, Alt;
+  double CellID[kSlots], TA[kSlots];
+};
+
+const char* const kCellIdNames[kSlots] = {"CellID1", "CellID2", "CellID3", "CellID4", "CellID5", "CellID6", "CellID7"};
+const char* const kTaNames[kSlots] = {"TA1", "TA2", "TA3", "TA4", "TA5", "TA6", "TA7"};
+
+void add_scalar(SymbolScope& scope, const char* name, double* value, int index, bool importable = true) {
+  scope.add(name, value, index, &get_value<double, 1, 1>, importable ? &set_value<double, 1, 1> : nullptr);
+}
+
+void add_symbols(SymbolScope& scope, Workspace& w) {
+  scope.add("towerlist", w.towerlist, 0, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
+  scope.add("towerlatlonalt", w.towerlatlonalt, 1, &get_value<double, 16, 3>, &set_value<double, 16, 3>);
+  add_scalar(scope, "noise", &w.noise, 2);
+  scope.add("distance", w.distance, 3, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
+  scope.add("CellIDs", w.CellIDs, 4, &get_value<double, 1, 7>, &set_value<double, 1, 7>);
+  scope.add("TAs", w.TAs, 5, &get_value<double, 1, 7>, &set_value<double, 1, 7>);
+  double* scalars[] = {&w.maj_const, &w.min_const, &w.adjust, &w.angle1, &w.r1, &w.xy1, &w.xy3,
+                       &w.angle2, &w.r2, &w.xy2, &w.xy4, &w.X, &w.Y, &w.n_meas};
+  const char* names[] = {"maj_const", "min_const", "adjust", "angle1", "r1", "xy1", "xy3",
+                         "angle2", "r2", "xy2", "xy4", "X", "Y", "n_meas"};
+  for (int k = 0; k < 14; ++k) add_scalar(scope, names[k], scalars[k], 6 + k);
+  scope.add("arranged_distances", w.arranged_distances, 20, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
+  scope.add("ind", w.ind, 21, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
+  add_scalar(scope, "nargin", &w.nargin, 22, false);
+  add_scalar(scope, "nargout", &w.nargout, 23, false);
+  add_scalar(scope, "Lat", &w.Lat, 24, false);
+  add_scalar(scope, "Lon", &w.Lon, 25, false);
+  add_scalar(scope, "Alt", &w.Alt, 26, false);
+  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kCellIdNames[k], &w.CellID[k], 27 + k);
+  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kTaNames[k], &w.TA[k], 34 + k);
+}
+
+// The 0-based offset of position i, passed through the integer and bounds checks.
+int32_t at(const Step& s, const char* name, const char* expression, double i, int32_t last) {
+  return index(s, name, integer(s, expression, i), 1, last, 1, 0) - 1;
+}
+
+// Passes of the loop start:1:end, after the loop range check.
+int32_t passes(double start, double end) {
+  double count = muDoubleScalarFloor(end - start) + 1.0;
+  int32_t n = count > 0.0 ? host::truncate_to_int32(count) : 0;
+  loop_range(start, 1.0, end, n);
+  return n;
+}
+
+void read_inputs(const Step& s, Workspace& w) {
+  w.Lat = s.input<double>(0)[0];
+  w.Lon = s.input<double>(1)[0];
+  w.Alt = s.input<double>(2)[0];
+}
+
+void set_tables_and_constants(const Step& s, Workspace& w) {
+  line(s, 3);
+  std::copy(std::begin(sensor::towerlist), std::end(sensor::towerlist), w.towerlist);
+  line(s, 4);
+  std::copy(std::begin(sensor::towerlatlonalt), std::end(sensor::towerlatlonalt), w.towerlatlonalt);
+  line(s, 22);
+  w.noise = 0.0;
+  line(s, 23);
+  std::fill(std::begin(w.distance), std::end(w.distance), 0.0);
+  line(s, 24);
+  std::fill(std::begin(w.CellIDs), std::end(w.CellIDs), 0.0);
+  line(s, 25);
+  std::fill(std::begin(w.TAs), std::end(w.TAs), 0.0);
+  line(s, 27);
+  w.maj_const = sensor::maj_const;
+  line(s, 28);
+  w.min_const = sensor::min_const;
+  line(s, 30);
+  w.adjust = sensor::adjust;
+}
+
+void aircraft_point(const Step& s, Workspace& w) {
+  line(s, 33);
+  w.angle1 = sensor::geocentric_latitude(w.Lat);
+  line(s, 34);
+  w.r1 = sensor::ellipsoid_radius(w.angle1, w.Alt);
+  line(s, 35);
+  w.xy1 = sensor::axis_distance(w.r1, w.angle1);
+  line(s, 36);
+  w.xy3 = sensor::equatorial_height(w.r1, w.angle1);
+}
+
+void tower_distance(const Step& s, Workspace& w, double i) {
+  const double* latitude = w.towerlatlonalt;
+  const double* longitude = w.towerlatlonalt + sensor::kTowerCount;
+  const double* altitude = w.towerlatlonalt + 2 * sensor::kTowerCount;
+  line(s, 42);
+  w.angle2 = sensor::geocentric_latitude(latitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  line(s, 43);
+  w.r2 = sensor::ellipsoid_radius(w.angle2, altitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  line(s, 45);
+  w.xy2 = sensor::axis_distance(w.r2, w.angle2);
+  line(s, 46);
+  w.xy4 = sensor::equatorial_height(w.r2, w.angle2);
+  line(s, 48);
+  w.X = sensor::meridian_component(w.xy1, w.xy2, w.xy3, w.xy4);
+  line(s, 49);
+  w.Y = sensor::parallel_component(w.xy1, w.xy2, w.Lon, longitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  line(s, 51);
+  w.distance[at(s, "distance", "i", i, 16)] = sensor::combined_distance(w.X, w.Y);
+}
+
+void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& streams, double i) {
+  line(s, 60);
+  double row = w.ind[at(s, "ind", "i", i, 16)];
+  w.CellIDs[at(s, "CellIDs", "i", i, kSlots)] = w.towerlist[at(s, "towerlist", "ind(i)", row, 16)];
+  line(s, 61);
+  double v = sensor::randn(s, streams);
+  double d = w.arranged_distances[at(s, "arranged_distances", "i", i, 16)];
+  w.TAs[at(s, "TAs", "i", i, kSlots)] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
+}
+
+void clear_slot(const Step& s, Workspace& w, double i) {
+  line(s, 65);
+  w.CellIDs[at(s, "CellIDs", "i", i, kSlots)] = 0.0;
+  line(s, 66);
+  w.TAs[at(s, "TAs", "i", i, kSlots)] = 0.0;
+}
+
+void encode_outputs(const Step& s, Workspace& w) {
+  for (int k = 0; k < kSlots; ++k) {
+    line(s, 71 + k);
+    w.CellID[k] = w.CellIDs[k] * 10.0 + 0.1;
+  }
+  for (int k = 0; k < kSlots; ++k) {
+    line(s, 79 + k);
+    w.TA[k] = w.TAs[k] + 0.1;
+  }
+}
+
+void write_outputs(const Step& s, const Workspace& w) {
+  for (int k = 0; k < kSlots; ++k) s.output<double>(1 + k)[0] = w.CellID[k];
+  for (int k = 0; k < kSlots; ++k) s.output<double>(1 + kSlots + k)[0] = w.TA[k];
+}
+
+}  // namespace
+
+void c2_Marrowfield_body(const Step& step) {
+  entry(step, kEntryBody);
+  Workspace w{};
+  read_inputs(step, w);
+  SymbolScope scope(kSymbols);
+  add_symbols(scope, w);
+  cover(step, SF_COV_SCRIPT, 0, 0);
+  const sensor::RandomStreams streams = sensor::random_streams_of(step);
+
+  set_tables_and_constants(step, w);
+  aircraft_point(step, w);
+
+  line(step, 40);
+  for (int32_t k = 0; k < sensor::kTowerCount; ++k) {
+    cover(step, SF_COV_FOR, 0, 1);
+    tower_distance(step, w, 1.0 + k);
+    poll(step);
+  }
+  cover(step, SF_COV_FOR, 0, 0);
+
+  line(step, 56);
+  w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(step, streams) * 7.0);
+  line(step, 57);
+  sensor::index_sort(w.distance, w.arranged_distances, w.ind);
+
+  line(step, 59);
+  const int32_t heard = passes(1.0, w.n_meas);
+  for (int32_t k = 0; k < heard; ++k) {
+    cover(step, SF_COV_FOR, 1, 1);
+    hear_tower(step, w, streams, 1.0 + k);
+    poll(step);
+  }
+  cover(step, SF_COV_FOR, 1, 0);
+
+  line(step, 64);
+  const double first_unheard = w.n_meas + 1.0;
+  const int32_t unheard = passes(first_unheard, 7.0);
+  for (int32_t k = 0; k < unheard; ++k) {
+    cover(step, SF_COV_FOR, 2, 1);
+    clear_slot(step, w, first_unheard + k);
+    poll(step);
+  }
+  cover(step, SF_COV_FOR, 2, 0);
+
+  encode_outputs(step, w);
+  line(step, -85);
+  scope.close();
+  write_outputs(step, w);
+  entry(step, kExitBody);
+}
+
+}  // namespace chart

@@ -1,0 +1,15 @@
+// The 16 cell towers the sensor can hear. A tower's row (1 to 16) is its
+// identity in the kernel; the row order decides ties between distances.
+#pragma once
+
+namespace sensor {
+
+constexpr int kTowerCount = 16;
+
+// Cell identifiers by row.
+extern const double towerlist[kTowerCount];
+// Row i: latitude (degrees), longitude (degrees, east positive), altitude
+// (metres); stored column by column, all latitudes first.
+extern const double towerlatlonalt[kTowerCount * 3];
+
+}  // namespace sensor
