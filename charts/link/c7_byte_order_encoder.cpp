@@ -1,0 +1,51 @@
+// Chart 7 of Brimlow, the value byte-order encoder: the 8 bytes of each of
+// 33 doubles in reverse order, the big-endian link form of the value.
+// Values move as raw 8-byte patterns only, never through a floating-point
+// register, so every pattern keeps its bits (signalling NaNs included).
+#include <cstring>
+
+#include "charts/common/chart_bodies.h"
+#include "charts/common/symbol_converters.h"
+
+namespace chart {
+
+namespace {
+constexpr int kValues = 33;
+constexpr int kValueBytes = 8;
+}  // namespace
+
+void c7_Brimlow_body(const Step& s) {
+  entry(s, kEntryBody);
+  uint8_t frameIn[kValues][kValueBytes];
+  std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
+  uint8_t vec[kValueBytes] = {};
+  double nargin = 1, nargout = 1;
+  uint8_t frameOut[kValues][kValueBytes];
+  SymbolScope scope(5);
+  scope.add("vec", vec, 0, get_value<uint8_t, 1, 8>, set_value<uint8_t, 1, 8>);
+  scope.add("nargin", &nargin, 1, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("nargout", &nargout, 2, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("frameIn", frameIn, 3, get_value<double, 33, 1>);
+  scope.add("frameOut", frameOut, 4, get_value<double, 33, 1>, set_value<double, 33, 1>);
+  cover(s, SF_COV_SCRIPT, 0, 0);
+  line(s, 5);
+  std::memset(frameOut, 0, sizeof frameOut);
+  line(s, 7);
+  for (int value = 1; value <= kValues; ++value) {
+    double k = value;
+    cover(s, SF_COV_FOR, 0, 1);
+    line(s, 10);
+    std::memcpy(vec, frameIn[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
+    line(s, 11);
+    uint8_t* out = frameOut[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
+    for (int b = 0; b < kValueBytes; ++b) out[b] = vec[kValueBytes - 1 - b];
+    poll(s);
+  }
+  cover(s, SF_COV_FOR, 0, 0);
+  line(s, -11);
+  scope.close();
+  std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
+  entry(s, kExitBody);
+}
+
+}  // namespace chart
