@@ -26,6 +26,27 @@ struct PortDesc {
   int port;      // the block's port
   DTypeId type;
   int width;
+  sf_symbol_getter export_value;  // the debugger reads the data through these
+  sf_symbol_setter import_value;  // outputs only: the debugger may change them
+};
+
+// Where the chart's script and coverage points lie, as the debugger and
+// the coverage recorder are told at registration.
+struct ForLoopPoint {
+  int start, header_end, end;
+};
+struct IfPoint {
+  int start, condition_end, else_start, end;
+};
+struct DecisionPoint {
+  int start, end, first_condition;
+};
+struct ScriptDesc {
+  int length;
+  int ifs, fors, conditions, decisions;  // the coverage counts
+  std::span<const ForLoopPoint> for_loops;
+  std::span<const IfPoint> if_points;
+  std::span<const DecisionPoint> decision_points;
 };
 
 struct PersistentDesc {
@@ -33,6 +54,15 @@ struct PersistentDesc {
   int value_index;  // its work vector; the not-empty flag follows
   DTypeId type;
   int width;
+};
+
+// One element of the raw snapshot, in layout order: an output (by its
+// index in `outputs`), a persistent variable (by its index in
+// `persistents`) or the activity byte.
+enum class SnapshotKind { output, persistent, activity };
+struct SnapshotItem {
+  SnapshotKind kind;
+  int ref;
 };
 
 using ChartBody = void (*)(const Step& step);
@@ -54,13 +84,18 @@ struct ChartSpec {
   const char* specialization_key;
   uint32_t host_checksum[4];
   uint32_t persistent_words[4];  // what code generation must have registered for the same work vectors
+  uint32_t chart_checksum[4];
+  std::span<const SnapshotItem> snapshot;            // the raw snapshot's layout
+  std::span<const char* const> snapshot_texts;       // its description, encoded, ten elements per text
   int reusable_inputs;
   int reusable_outputs;
   ChartBody body;
   const ChartDescriptions* descriptions;
+  ScriptDesc script;
   // The chart's own steps, for the slots of the chart info record that name them.
   void (*set_work_widths)(SimStruct* S);
   void (*start)(SimStruct* S);
+  mxArray* (*sim_state_info)();
 };
 
 // The four charts of this build.

@@ -9,9 +9,6 @@ namespace chart {
 namespace {
 
 void dispatch(const ChartSpec& spec, SimStruct* S, unsigned method) {
-  if (!spec.body)
-    sf_error_stop("Chart %d of machine %s is not built into this module yet.", spec.chart_file_number,
-                  spec.machine->name);
   switch (method) {
     case 111: set_work_widths(spec, S); break;
     case 117: start(spec, S); break;

@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "charts/common/chart_registration.h"
+#include "charts/common/snapshot.h"
 #include "charts/common/work_vectors.h"
 #include "host/math/truncate.h"
 #include "host/runtime/sf_runtime.h"
@@ -52,6 +54,9 @@ void fill_info(ChartInstance* c) {
   info.onTerminate = on_terminate;
   info.onEnable = on_enable;
   info.onDisable = on_disable;
+  info.onGetSimState = get_sim_state;
+  info.simStateInfo = c->spec->sim_state_info;
+  info.onSetSimState = set_sim_state;
   info.onWriteRtw = on_write_rtw;
   info.onSetWorkWidths = c->spec->set_work_widths;
   info.onStart = c->spec->start;
@@ -80,6 +85,7 @@ void start(const ChartSpec& spec, SimStruct* S) {
   fill_info(c);
   c->simStruct = S;
   ssSetUserData(S, &c->info);
+  register_with_debugger(c, true);
 }
 
 void process_parameters(const ChartSpec&, SimStruct* S) {
@@ -94,6 +100,7 @@ void on_initialize(void* instance) {
   auto* c = static_cast<ChartInstance*>(instance);
   SimStruct* S = c->simStruct;
   check_persistent_variables(*c->spec, S);
+  register_with_debugger(c, false);
   *static_cast<int32_t*>(ssGetDWork(S, kCurrentEvent)) = -1;
   current_time() = ssGetT(S);
   *static_cast<uint8_t*>(ssGetDWork(S, kActivity)) = 0;

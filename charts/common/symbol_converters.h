@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "host/arrays/mx_array.h"
+#include "host/block/simstruct.h"
 #include "host/runtime/sf_runtime.h"
 
 namespace chart {
@@ -16,6 +17,13 @@ template <> constexpr mxClassID class_of<uint8_t>() { return mxUINT8_CLASS; }
 template <> constexpr mxClassID class_of<uint32_t>() { return mxUINT32_CLASS; }
 template <> constexpr mxClassID class_of<int32_t>() { return mxINT32_CLASS; }
 template <> constexpr mxClassID class_of<bool>() { return mxLOGICAL_CLASS; }
+
+template <class T> constexpr DTypeId type_of();
+template <> constexpr DTypeId type_of<double>() { return SS_DOUBLE; }
+template <> constexpr DTypeId type_of<uint8_t>() { return SS_UINT8; }
+template <> constexpr DTypeId type_of<uint32_t>() { return SS_UINT32; }
+template <> constexpr DTypeId type_of<int32_t>() { return SS_INT32; }
+template <> constexpr DTypeId type_of<bool>() { return SS_BOOLEAN; }
 
 // A plain value of rows-by-cols elements of T at the address.
 template <class T, int Rows, int Cols>

@@ -17,6 +17,9 @@ void fn_drawnow(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void fn_lasterr(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 void fn_errordlg(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]);
 
+// "sfprivate" "chart_simctx_raw2high" and "chart_simctx_high2raw".
+mxArray* sim_state_form(const std::string& request, int nrhs, mxArray* prhs[]);
+
 // "sf" "mxDecode": the encoded struct-array text to a struct array.
 mxArray* decode_encoded_struct_array(const std::string& text);
 

@@ -43,6 +43,8 @@ void fn_sfprivate(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
     char text[64];
     std::snprintf(text, sizeof text, "block%.17g", S->handle);
     give(nlhs, plhs, 0, mxCreateString(text));
+  } else if (request == "chart_simctx_raw2high" || request == "chart_simctx_high2raw") {
+    give(nlhs, plhs, 0, sim_state_form(request, nrhs, prhs));
   } else {
     throw MatlabError("sfprivate: unknown request '" + request + "'.");
   }

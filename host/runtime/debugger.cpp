@@ -54,6 +54,7 @@ void sf_debug_terminate(void) {
   if (!rt.debugger_set_up) return;
   rt.debugger_set_up = false;
   rt.machines.clear();
+  rt.charts.clear();
   ++rt.terminations;
 }
 

@@ -27,6 +27,39 @@ struct MachineRegistration {
   int data_threshold = -1;
 };
 
+struct DataDeclaration {
+  int data = 0, scope = 0, is_input = 0, is_output = 0;
+  std::string name;
+  int type_code = -1, rows = 0, cols = 0;
+  double scaling = 0;
+  sf_symbol_getter export_value = nullptr;
+  sf_symbol_setter import_value = nullptr;
+};
+
+struct InstanceRegistration {
+  uint32_t number = 0;
+  std::string path;
+  SimStruct* block = nullptr;
+  int resets = 0;
+  std::vector<int> coverage_counts;  // states, transitions, chart objects
+  std::vector<int> script;           // script, ifs, fors, conditions, decisions
+  std::string function;
+  std::vector<int> function_span;    // start, end, length
+  std::vector<std::vector<int>> fors, ifs, decisions;
+  std::vector<int> instance_object;
+  std::map<int, void*> data_addresses;
+  std::map<int, DataDeclaration> data_types;
+};
+
+struct ChartRegistration {
+  uint32_t machine = 0, number = 0;
+  int chart_file_number = 0, data_count = 0;
+  std::vector<int> values, settings, declaration;
+  std::map<int, DataDeclaration> data;
+  std::vector<InstanceRegistration> instances;
+  uint32_t next_instance = 1;
+};
+
 // Receives what the debugger hooks report while it is attached.
 struct DebugListener {
   std::function<void(const sf_numbers&, int script, int line)> on_line;
@@ -43,12 +76,18 @@ struct RuntimeState {
   bool debugger_set_up = false;
   uint32_t next_machine_number = 1;
   std::vector<MachineRegistration> machines;
+  std::vector<ChartRegistration> charts;
+  uint32_t next_chart_number = 1;
   std::vector<RuntimeReport> reports;  // the most recent ones first dropped when full
   std::map<CoverageKey, long> coverage;
   long terminations = 0;  // how often the debugger's work was ended
 };
 
 RuntimeState& runtime();
+
+// The registration of a chart or of one of its instances, or null.
+ChartRegistration* find_chart(uint32_t machine, uint32_t chart);
+InstanceRegistration* find_instance(const sf_numbers& n);
 
 void add_report(const std::string& kind, const std::string& text);
 

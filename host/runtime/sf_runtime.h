@@ -116,3 +116,39 @@ mxArray* emlrtCreateReference(const mxArray* a);
 #ifdef __cplusplus
 }
 #endif
+
+// ---- chart registration with the debugger and coverage recorder ----
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Registers an instance of the chart with the machine and gives out its
+// chart and instance numbers; the answer is 1 when the chart was new.
+int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int a, int b, int dataCount,
+                              const char* path, SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber);
+void sf_debug_reset_instance(uint32_t machine, uint32_t chart, uint32_t instance);
+void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int a, int b, int c, int d);
+void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope, int isInput, int isOutput,
+                           const char* name);
+void sf_debug_set_chart_settings(uint32_t machine, uint32_t chart, int a, int b, int c, int d, int e);
+void sf_debug_chart_declaration(uint32_t machine, uint32_t chart, const int values[12]);
+
+void sf_cov_register_instance(const sf_numbers* n, int states, int transitions, int chartObjects);
+void sf_cov_declare_script(const sf_numbers* n, int script, int ifs, int fors, int conditions, int decisions);
+void sf_cov_declare_function(const sf_numbers* n, int script, int function, const char* name, int start, int end,
+                             int length);
+void sf_cov_declare_for(const sf_numbers* n, int script, int number, int start, int headerEnd, int end);
+void sf_cov_declare_if(const sf_numbers* n, int script, int number, int start, int conditionEnd, int elseStart,
+                       int end);
+void sf_cov_declare_decision(const sf_numbers* n, int script, int number, int start, int end, int firstCondition);
+void sf_cov_declare_instance_object(const sf_numbers* n, int a, int b, int c, int d, int e);
+
+// A data item's value type (type code, dimensions), scaling, and the
+// functions that export its value and, for writable data, import one.
+void sf_debug_declare_data_type(const sf_numbers* n, int data, int typeCode, int rows, int cols, double scaling,
+                                sf_symbol_getter exportValue, sf_symbol_setter importValue);
+void sf_debug_set_data_address(const sf_numbers* n, int data, void* address);
+
+#ifdef __cplusplus
+}
+#endif

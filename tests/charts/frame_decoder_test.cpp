@@ -112,8 +112,8 @@ TEST_F(FrameDecoder, AMissingInputPortStopsTheStepClearly) {
   desc.inputs.clear();
   reset_engine();
   engine().add_block(desc);
-  engine().start();
   try {
+    engine().start();  // registration gives the debugger the input's address
     engine().step();
     FAIL() << "the step read a port the block does not have";
   } catch (const sim::SimulationError& e) {

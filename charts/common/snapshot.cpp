@@ -1,0 +1,132 @@
+#include "charts/common/snapshot.h"
+
+#include "charts/common/chart_instance.h"
+#include "host/runtime/sf_runtime.h"
+
+namespace chart {
+namespace {
+
+struct Owned {
+  mxArray* value = nullptr;
+  ~Owned() { mxDestroyArray(value); }
+  mxArray* release() {
+    mxArray* v = value;
+    value = nullptr;
+    return v;
+  }
+};
+
+mxClassID class_of(DTypeId type) {
+  switch (type) {
+    case SS_UINT8: return mxUINT8_CLASS;
+    case SS_UINT32: return mxUINT32_CLASS;
+    case SS_INT32: return mxINT32_CLASS;
+    case SS_BOOLEAN: return mxLOGICAL_CLASS;
+    default: return mxDOUBLE_CLASS;
+  }
+}
+
+// Where an element lives, its class and its shape (vectors n-by-1).
+struct Slot {
+  const char* name;
+  void* data;
+  mxClassID cls;
+  int rows;
+  bool* not_empty;  // persistent variables only
+};
+
+Slot slot_of(const ChartSpec& spec, SimStruct* S, const SnapshotItem& item) {
+  switch (item.kind) {
+    case SnapshotKind::output: {
+      const PortDesc& out = spec.outputs[static_cast<size_t>(item.ref)];
+      return {out.name, ssGetOutputPortSignal(S, out.port), class_of(out.type), out.width, nullptr};
+    }
+    case SnapshotKind::persistent: {
+      const PersistentDesc& p = spec.persistents[static_cast<size_t>(item.ref)];
+      return {p.name, ssGetDWork(S, p.value_index), class_of(p.type), p.width,
+              static_cast<bool*>(ssGetDWork(S, p.value_index + 1))};
+    }
+    case SnapshotKind::activity:
+    default:
+      return {spec.activity_name, ssGetDWork(S, kActivity), mxUINT8_CLASS, 1, nullptr};
+  }
+}
+
+const ChartSpec& spec_of(SimStruct* S) {
+  ChartInstance* c = instance_of(S);
+  if (!c) sf_error_stop("%s", "Stateflow Internal Error: \nThe block has no chart instance.\n");
+  return *c->spec;
+}
+
+// Calls "sfprivate" with (request, the block's handle, value, description)
+// and gives the first result, or stops with the request's failure text.
+mxArray* convert(const ChartSpec& spec, SimStruct* S, const char* request, mxArray* value) {
+  Owned held_value{value};
+  Owned name{mxCreateString(request)}, handle{mxCreateDoubleScalar(sf_block_handle(S))};
+  Owned description{sim_state_info(spec)};
+  mxArray* args[] = {name.value, handle.value, held_value.value, description.value};
+  Owned result;
+  int failed = sf_mex_call("sfprivate", 1, &result.value, 4, args);
+  if (failed || !result.value) sf_error_stop("Stateflow Internal Error: \nError calling '%s'.\n", request);
+  return result.release();
+}
+
+}  // namespace
+
+mxArray* build_raw_snapshot(const ChartSpec& spec, SimStruct* S) {
+  Owned raw{mxCreateCellMatrix_700(spec.snapshot.size(), 1)};
+  for (size_t i = 0; i < spec.snapshot.size(); ++i) {
+    Slot s = slot_of(spec, S, spec.snapshot[i]);
+    mxArray* element = s.not_empty && !*s.not_empty ? mxCreateDoubleMatrix_730(0, 0, mxREAL)
+                                                    : sf_mex_create(s.name, s.data, s.cls, s.rows, 1);
+    mxSetCell_700(raw.value, i, element);
+  }
+  return raw.release();
+}
+
+void apply_raw_snapshot(const ChartSpec& spec, SimStruct* S, const mxArray* raw) {
+  *static_cast<bool*>(ssGetDWork(S, kRestoredFlag)) = true;
+  if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != spec.snapshot.size())
+    sf_error_stop("The simulation state of %s must be a cell array of %zu elements.", spec.dispatcher_name,
+                  spec.snapshot.size());
+  for (size_t i = 0; i < spec.snapshot.size(); ++i) {
+    const mxArray* element = mxGetCell_700(raw, i);
+    Slot s = slot_of(spec, S, spec.snapshot[i]);
+    if (s.not_empty) {
+      if (!element || mxIsEmpty(element)) {
+        *s.not_empty = false;
+        continue;
+      }
+      *s.not_empty = true;
+    }
+    sf_mex_import(element, s.name, s.data, s.cls, s.rows, 1);
+  }
+}
+
+mxArray* sim_state_info(const ChartSpec& spec) {
+  static const char* kFields[] = {"chartChecksum", "varInfo"};
+  Owned info{mxCreateStructMatrix_730(1, 1, 2, kFields)};
+  mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
+  for (int i = 0; i < 4; ++i) mxGetPr(checksum)[i] = spec.chart_checksum[i];
+  mxSetField_730(info.value, 0, "chartChecksum", checksum);
+  mxSetField_730(info.value, 0, "varInfo",
+                 sf_decode_struct_array(spec.snapshot_texts.data(), static_cast<int>(spec.snapshot_texts.size()),
+                                        static_cast<int>(spec.snapshot.size())));
+  return info.release();
+}
+
+mxArray* get_sim_state(SimStruct* S) {
+  const ChartSpec& spec = spec_of(S);
+  return convert(spec, S, "chart_simctx_raw2high", build_raw_snapshot(spec, S));
+}
+
+void set_sim_state(SimStruct* S, const mxArray* state) {
+  const ChartSpec& spec = spec_of(S);
+  if (!state) sf_error_stop("%s", "Stateflow Internal Error: \nNo simulation state was given to restore.\n");
+  Owned result{convert(spec, S, "chart_simctx_high2raw", mxDuplicateArray(state))};
+  Owned raw{mxDuplicateArray(result.value)};
+  apply_raw_snapshot(spec, S, raw.value);
+  // The charts keep no debugger state of their own, so there is nothing more to update.
+}
+
+}  // namespace chart

@@ -1,0 +1,23 @@
+// The simulation-state snapshot of a block: its outputs, persistent
+// variables (empty while their not-empty flag is false) and activity byte,
+// converted to and from the host's form by "sfprivate".
+#pragma once
+
+#include "charts/common/chart_spec.h"
+
+namespace chart {
+
+mxArray* get_sim_state(SimStruct* S);
+void set_sim_state(SimStruct* S, const mxArray* state);
+// The snapshot description of the chart: "chartChecksum" and "varInfo".
+mxArray* sim_state_info(const ChartSpec& spec);
+
+template <const ChartSpec& Spec>
+mxArray* sim_state_info_of() { return sim_state_info(Spec); }
+
+// The raw snapshot (an n-by-1 cell) and its apply, which sets restoredFlag
+// first and stops at the first element of the wrong class or size.
+mxArray* build_raw_snapshot(const ChartSpec& spec, SimStruct* S);
+void apply_raw_snapshot(const ChartSpec& spec, SimStruct* S, const mxArray* raw);
+
+}  // namespace chart
