@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cli/state_file.h"
 #include "sim/chart_catalog.h"
 #include "sim/engine.h"
 
@@ -72,6 +73,7 @@ int run_block(const BlockOptions& o) {
   int status = 0;
   try {
     engine.start();
+    if (!o.load_state.empty()) load_state_file(engine, block, o.load_state, o.machine, o.chart);
     long step = 0;
     bool no_inputs = inputs.bytes() == 0;
     long limit = o.steps ? *o.steps : (no_inputs ? 1 : -1);
@@ -89,6 +91,7 @@ int run_block(const BlockOptions& o) {
       ++step;
     }
     if (reader.interrupted()) status = report("Simulation interrupted by the user.");
+    if (status == 0 && !o.save_state.empty()) save_state_file(engine, block, o.save_state, o.machine, o.chart);
     if (reader.trailing_bytes())
       std::fprintf(stderr, "brimlow: ignored %zu bytes at the end of the input that do not fill a step of %zu bytes\n",
                    reader.trailing_bytes(), inputs.bytes());

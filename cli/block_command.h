@@ -16,6 +16,8 @@ struct BlockOptions {
   std::optional<long> steps;
   std::string in, out;  // empty or "-": standard input and output
   Format format = Format::raw;
+  std::string save_state;  // a snapshot file written after the last step
+  std::string load_state;  // a snapshot file applied after initialise
 };
 
 // Runs the block; returns the exit status (0, or 1 when a step or method

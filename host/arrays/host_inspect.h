@@ -34,3 +34,14 @@ bool host_fail_now(host_fail_kind kind);
 #ifdef __cplusplus
 }
 #endif
+
+#ifdef __cplusplus
+#include "host/arrays/mx_array.h"
+extern "C" {
+#endif
+// Whether two values have the same class, size, field names and every
+// element bit for bit.
+bool host_arrays_equal(const mxArray* a, const mxArray* b);
+#ifdef __cplusplus
+}
+#endif
