@@ -58,9 +58,10 @@ int main(int argc, char** argv) {
       "  brimlow query sf_get_check_sum                         the machine checksum of Brimlow\n"
       "  brimlow query sf_debug_api machines                    the machines registered with the debugger");
 
-  int steps = 8;
+  int steps = 0;
   auto* simulate_cmd = app.add_subcommand("simulate", "Run the built-in default model and print a summary");
-  simulate_cmd->add_option("--steps", steps, "Number of steps")->check(CLI::PositiveNumber);
+  simulate_cmd->add_option("--steps", steps, "Number of steps (default: until the built-in capture is used up)")
+      ->check(CLI::PositiveNumber);
 
   try {
     app.parse(argc, argv);

@@ -86,11 +86,15 @@ TEST(BlockCommand, AMissingInputFileIsAClearError) {
   EXPECT_NE(r.err.find("cannot open /nonexistent/capture.bin"), std::string::npos) << r.err;
 }
 
-TEST(Simulate, PrintsDecodedFrames) {
+TEST(Simulate, RunsTheLinkPathAndTheSensor) {
   auto r = run_process({brimlow(), "simulate"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("airspeed"), std::string::npos);
-  EXPECT_NE(r.out.find("44.7005"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Frames found: 20 of 20 sent"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("    3     0.10   44.70050  -93.11960    352.0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("        -0  -> 80 00 00 00 00 00 00 00"), std::string::npos) << r.out;
+  // A fresh sensor hears 6, 4, 7, 5 and 6 towers in its first five steps.
+  for (const char* heard : {"    1 ", "(6 heard)\n    2 ", "(4 heard)\n    3 ", "(7 heard)\n    4 ", "(5 heard)\n    5 "})
+    EXPECT_NE(r.out.find(heard), std::string::npos) << heard;
 }
 
 }  // namespace
