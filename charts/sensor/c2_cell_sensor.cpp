@@ -62,7 +62,7 @@ void add_symbols(SymbolScope& scope, Workspace& w) {
 }
 
 // The 0-based offset of position i, passed through the integer and bounds checks.
-int32_t at(const Step& s, const char* name, const char* expression, double i, int32_t last) {
+inline int32_t at(const Step& s, const char* name, const char* expression, double i, int32_t last) {
   return index(s, name, integer(s, expression, i), 1, last, 1, 0) - 1;
 }
 

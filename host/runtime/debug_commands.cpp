@@ -9,27 +9,103 @@ namespace host {
 
 namespace {
 
-const char* kMachineFields[] = {"name", "number", "isLibrary", "chartCount"};
+void set_number(mxArray* s, size_t i, const char* field, double value) {
+  mxSetField_730(s, i, field, mxCreateDoubleScalar(value));
+}
+
+// A 1-by-n cell of texts.
+template <class List, class TextOf>
+mxArray* text_cells(const List& list, TextOf text_of) {
+  mxArray* cells = mxCreateCellMatrix_700(1, list.size());
+  size_t i = 0;
+  for (const auto& item : list) mxSetCell_700(cells, i++, mxCreateString(text_of(item).c_str()));
+  return cells;
+}
 
 mxArray* machines() {
+  const char* fields[] = {"name", "number", "isLibrary", "chartCount"};
   const auto& list = runtime().machines;
-  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 4, kMachineFields);
+  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 4, fields);
   for (size_t i = 0; i < list.size(); ++i) {
     mxSetField_730(a, i, "name", mxCreateString(list[i].name.c_str()));
-    mxSetField_730(a, i, "number", mxCreateDoubleScalar(list[i].number));
-    mxSetField_730(a, i, "isLibrary", mxCreateDoubleScalar(list[i].is_library));
-    mxSetField_730(a, i, "chartCount", mxCreateDoubleScalar(list[i].chart_count));
+    set_number(a, i, "number", list[i].number);
+    set_number(a, i, "isLibrary", list[i].is_library);
+    set_number(a, i, "chartCount", list[i].chart_count);
   }
   return a;
+}
+
+// Every chart registration: its numbers, its data names in data order and
+// the block paths of its instances in instance order.
+mxArray* charts() {
+  const char* fields[] = {"machine", "chart", "chartFileNumber", "dataCount", "data", "instances"};
+  const auto& list = runtime().charts;
+  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 6, fields);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const ChartRegistration& c = list[i];
+    set_number(a, i, "machine", c.machine);
+    set_number(a, i, "chart", c.number);
+    set_number(a, i, "chartFileNumber", c.chart_file_number);
+    set_number(a, i, "dataCount", c.data_count);
+    mxSetField_730(a, i, "data", text_cells(c.data, [](const auto& d) { return d.second.name; }));
+    mxSetField_730(a, i, "instances", text_cells(c.instances, [](const auto& n) { return n.path; }));
+  }
+  return a;
+}
+
+mxArray* coverage() {
+  const char* fields[] = {"machine", "chart", "instance", "kind", "script", "point", "outcome", "count"};
+  const auto& counts = runtime().coverage;
+  mxArray* a = mxCreateStructMatrix_730(1, counts.size(), 8, fields);
+  size_t i = 0;
+  for (const auto& [key, count] : counts) {
+    const auto& [machine, chart, instance, kind, script, point, outcome] = key;
+    set_number(a, i, "machine", machine);
+    set_number(a, i, "chart", chart);
+    set_number(a, i, "instance", instance);
+    set_number(a, i, "kind", kind);
+    set_number(a, i, "script", script);
+    set_number(a, i, "point", point);
+    set_number(a, i, "outcome", outcome);
+    set_number(a, i, "count", static_cast<double>(count));
+    ++i;
+  }
+  return a;
+}
+
+mxArray* reports() {
+  const char* fields[] = {"kind", "text"};
+  const auto& list = runtime().reports;
+  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 2, fields);
+  for (size_t i = 0; i < list.size(); ++i) {
+    mxSetField_730(a, i, "kind", mxCreateString(list[i].kind.c_str()));
+    mxSetField_730(a, i, "text", mxCreateString(list[i].text.c_str()));
+  }
+  return a;
+}
+
+// Empties a list and answers how many entries it held.
+template <class List>
+mxArray* clear(List& list) {
+  double n = static_cast<double>(list.size());
+  list.clear();
+  return mxCreateDoubleScalar(n);
+}
+
+mxArray* answer_of(const std::string& c) {
+  if (c == "machines") return machines();
+  if (c == "charts") return charts();
+  if (c == "coverage") return coverage();
+  if (c == "reports") return reports();
+  if (c == "clear_coverage") return clear(runtime().coverage);
+  if (c == "clear_reports") return clear(runtime().reports);
+  mexErrMsgIdAndTxt("sf_debug_api:unknownCommand", "sf_debug_api: unknown command '%s'.", c.c_str());
 }
 
 }  // namespace
 
 void run_debug_command(const char* command, int nlhs, mxArray* plhs[], int, const mxArray*[]) {
-  std::string c = command;
-  mxArray* answer = nullptr;
-  if (c == "machines") answer = machines();
-  else mexErrMsgIdAndTxt("sf_debug_api:unknownCommand", "sf_debug_api: unknown command '%s'.", command);
+  mxArray* answer = answer_of(command);
   if (nlhs >= 0 && plhs) plhs[0] = answer;
   else mxDestroyArray(answer);
 }

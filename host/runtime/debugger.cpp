@@ -58,21 +58,19 @@ void sf_debug_terminate(void) {
   ++rt.terminations;
 }
 
-bool sf_debugger_listening(void) { return host::runtime().listener != nullptr; }
-
 void sf_line_hook(const sf_numbers* n, int script, int line, int32_t, double) {
-  auto* l = host::runtime().listener;
+  host::DebugListener* l = host::runtime().listener;
   if (l && l->on_line && host::find_machine(n->machine)) l->on_line(*n, script, line);
 }
 
 int32_t sf_chart_entry_hook(const sf_numbers* n, int, int tag, int object, int32_t event, double) {
-  auto* l = host::runtime().listener;
+  host::DebugListener* l = host::runtime().listener;
   if (l && l->on_entry && host::find_machine(n->machine)) l->on_entry(*n, tag, object);
   return event;
 }
 
 double sf_data_change_report(const sf_numbers* n, int data, double value) {
-  auto* l = host::runtime().listener;
+  host::DebugListener* l = host::runtime().listener;
   if (l && l->on_data_change && host::find_machine(n->machine)) l->on_data_change(*n, data, value);
   return value;
 }
@@ -90,8 +88,6 @@ void sf_symbol_scope_add(const char* name, void* address, int index, sf_symbol_g
 void sf_symbol_scope_pop(void) {
   if (!host::scopes.empty()) host::scopes.pop_back();
 }
-
-bool sf_coverage_recording(void) { return host::runtime().coverage_on; }
 
 int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome) {
   auto& rt = host::runtime();

@@ -1,5 +1,7 @@
 #include "host/runtime/runtime_state.h"
 
+sf_runtime_switches sf_switches = {nullptr, false, true};
+
 #include <csignal>
 
 namespace host {
@@ -9,10 +11,7 @@ volatile std::sig_atomic_t interrupt_pending = 0;
 constexpr size_t kMaxReports = 1000;
 }  // namespace
 
-RuntimeState& runtime() {
-  static RuntimeState state;
-  return state;
-}
+RuntimeState runtime_state;
 
 void add_report(const std::string& kind, const std::string& text) {
   auto& reports = runtime().reports;

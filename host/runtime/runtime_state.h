@@ -69,10 +69,22 @@ struct DebugListener {
 
 using CoverageKey = std::tuple<uint32_t, uint32_t, uint32_t, int, int, int, int>;  // numbers, kind, script, point, outcome
 
+// The attached debugger, kept in the run-time's switches so that the
+// charts' hooks read it inline.
+class ListenerSlot {
+ public:
+  ListenerSlot& operator=(DebugListener* l) {
+    sf_switches.listener = l;
+    return *this;
+  }
+  operator DebugListener*() const { return static_cast<DebugListener*>(sf_switches.listener); }
+  DebugListener* operator->() const { return *this; }
+};
+
 struct RuntimeState {
-  bool checks_on = true;        // the run-time's checks (bounds, integer)
-  bool coverage_on = false;     // the coverage recorder
-  DebugListener* listener = nullptr;
+  bool& checks_on = sf_switches.checks;       // the run-time's checks (bounds, integer)
+  bool& coverage_on = sf_switches.coverage;   // the coverage recorder
+  ListenerSlot listener;
   bool debugger_set_up = false;
   uint32_t next_machine_number = 1;
   std::vector<MachineRegistration> machines;
@@ -83,7 +95,8 @@ struct RuntimeState {
   long terminations = 0;  // how often the debugger's work was ended
 };
 
-RuntimeState& runtime();
+extern RuntimeState runtime_state;
+inline RuntimeState& runtime() { return runtime_state; }
 
 // The registration of a chart or of one of its instances, or null.
 ChartRegistration* find_chart(uint32_t machine, uint32_t chart);

@@ -49,8 +49,16 @@ void sf_state_consistency_check(const sf_numbers* n);
 // Each 0.3 s of processor time runs "drawnow"; a pending user interrupt stops.
 void sf_interrupt_poll(SimStruct* S);
 
+// ---- the run-time's switches, read inline by the charts' hooks ----
+typedef struct sf_runtime_switches {
+  void* listener;  // the debugger attached, or none
+  bool coverage;   // the coverage recorder records
+  bool checks;     // the run-time's checks act
+} sf_runtime_switches;
+extern sf_runtime_switches sf_switches;
+
 // ---- debugger hooks: call only when sf_debugger_listening() ----
-bool sf_debugger_listening(void);
+static inline bool sf_debugger_listening(void) { return sf_switches.listener != 0; }
 void sf_line_hook(const sf_numbers* n, int script, int line, int32_t event, double time);
 int32_t sf_chart_entry_hook(const sf_numbers* n, int kind, int tag, int object, int32_t event, double time);
 double sf_data_change_report(const sf_numbers* n, int data, double value);
@@ -63,7 +71,7 @@ void sf_symbol_scope_pop(void);
 
 // ---- coverage: call only when sf_coverage_recording() ----
 enum { SF_COV_SCRIPT = 0, SF_COV_DECISION = 1, SF_COV_FOR = 2, SF_COV_CONDITION = 4, SF_COV_MCDC = 5 };
-bool sf_coverage_recording(void);
+static inline bool sf_coverage_recording(void) { return sf_switches.coverage; }
 int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome);
 
 // ---- debugger registration ----

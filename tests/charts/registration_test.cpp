@@ -83,6 +83,7 @@ TEST_F(Registration, CodeGenerationLeavesTheNumbersZero) {
   EXPECT_EQ(c->chartNumber, 0u);
   EXPECT_EQ(c->instanceNumber, 0u);
   EXPECT_TRUE(host::runtime().charts.empty());
+  engine().call(b, 107);
 }
 
 TEST_F(Registration, ACompileOnlyModelOnlyResets) {

@@ -1,0 +1,67 @@
+// One output step of the cellular sensor through the whole block road,
+// against a bare kernel doing the same arithmetic and the same draws with
+// no host, hooks or checks around it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "charts/sensor/cell_geometry.h"
+#include "charts/sensor/index_sort.h"
+#include "charts/sensor/tower_table.h"
+#include "charts/sensor/twister.h"
+#include "sim/chart_catalog.h"
+#include "sim/engine.h"
+
+namespace {
+
+constexpr double kLat = 44.71, kLon = -93.12, kAlt = 420.0;
+
+void BM_SensorStepThroughTheBlockRoad(benchmark::State& st) {
+  sim::Module module;
+  sim::Engine engine(module);
+  auto ports = sim::chart_ports("Marrowfield", 2);
+  sim::Block& block = engine.add_block({"Bench/Sensor/Chart", "Marrowfield", 2, ports->inputs, ports->outputs, -1, {}});
+  engine.start();
+  const double position[3] = {kLat, kLon, kAlt};
+  for (int p = 0; p < 3; ++p) std::memcpy(block.input(p), &position[p], 8);
+  for (auto _ : st) engine.call(block, 104);
+  engine.terminate();
+}
+BENCHMARK(BM_SensorStepThroughTheBlockRoad);
+
+// The same step as plain code: geometry, sort, one uniform and n normal draws.
+void BM_SensorBareKernel(benchmark::State& st) {
+  int32_t event = -1;
+  chart::Step step{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, &event};
+  uint32_t twister[625];
+  sensor::twister_seed(step, twister, 5489u);
+  double outputs[14];
+  for (auto _ : st) {
+    double psi1 = sensor::geocentric_latitude(kLat);
+    double r1 = sensor::ellipsoid_radius(psi1, kAlt);
+    double xy1 = sensor::axis_distance(r1, psi1), xy3 = sensor::equatorial_height(r1, psi1);
+    double distance[16];
+    for (int i = 0; i < 16; ++i) {
+      double psi2 = sensor::geocentric_latitude(sensor::towerlatlonalt[i]);
+      double r2 = sensor::ellipsoid_radius(psi2, sensor::towerlatlonalt[32 + i]);
+      double xy2 = sensor::axis_distance(r2, psi2), xy4 = sensor::equatorial_height(r2, psi2);
+      double X = sensor::meridian_component(xy1, xy2, xy3, xy4);
+      double Y = sensor::parallel_component(xy1, xy2, kLon, sensor::towerlatlonalt[16 + i]);
+      distance[i] = sensor::combined_distance(X, Y);
+    }
+    int n = 1 + static_cast<int>(std::floor(sensor::genrandu(step, twister) * 7));
+    double sorted[16], ind[16];
+    sensor::index_sort(distance, sorted, ind);
+    for (int k = 0; k < 7; ++k) outputs[k] = outputs[7 + k] = 0.1;
+    for (int i = 0; i < n; ++i) {
+      double v = sensor::mtziggurat(step, twister);
+      outputs[i] = sensor::towerlist[static_cast<int>(ind[i]) - 1] * 10 + 0.1;
+      outputs[7 + i] = std::round((sorted[i] + 0 * v) / sensor::adjust) + 0.1;
+    }
+    benchmark::DoNotOptimize(outputs);
+  }
+}
+BENCHMARK(BM_SensorBareKernel);
+
+}  // namespace
