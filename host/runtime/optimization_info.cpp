@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/block/block_record.h"
+#include "host/math/truncate.h"
 #include "host/mex/mex_call.h"
 #include "host/runtime/sf_runtime.h"
 
@@ -24,6 +25,19 @@ mxArray* query(const mxArray* info, int chart, const char* key, const char* prop
 }
 
 void note(SimStruct* S, const std::string& text) { S->codegen_notes.push_back(text); }
+
+// The generated code's work vectors come as "dworkInfo": pairs of element
+// type and width, which the block gets as its work vectors.
+void register_generated_work_vectors(SimStruct* S, const mxArray* dwork_info) {
+  const double* p = mxGetPr(dwork_info);
+  mwSize n = mxGetNumberOfElements(dwork_info) / 2;
+  if (!p || n == 0) return;
+  ssSetNumDWork(S, static_cast<int>(n));
+  for (mwSize i = 0; i < n; ++i) {
+    ssSetDWorkDataType(S, static_cast<int>(i), static_cast<DTypeId>(host::truncate_to_int32(p[2 * i])));
+    ssSetDWorkWidth(S, static_cast<int>(i), host::truncate_to_int32(p[2 * i + 1]));
+  }
+}
 
 }  // namespace
 
@@ -58,7 +72,10 @@ void sf_mark_reusable_outputs(SimStruct* S, const mxArray* info, int chart, cons
 }
 
 void sf_register_codegen_dwork_info(SimStruct* S, const mxArray* info, int chart, const char* key) {
-  for (const char* property : {"dworkInfo", "machineDataVarInfo", "RegisterMachineParentedDataDwork", "requiredStackSize"}) {
+  mxArray* dwork_info = query(info, chart, key, "dworkInfo");
+  register_generated_work_vectors(S, dwork_info);
+  mxDestroyArray(dwork_info);
+  for (const char* property : {"machineDataVarInfo", "RegisterMachineParentedDataDwork", "requiredStackSize"}) {
     mxDestroyArray(query(info, chart, key, property));
   }
   S->codegen_dwork_registered = true;
