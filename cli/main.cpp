@@ -54,9 +54,25 @@ int main(int argc, char** argv) {
   query_cmd->prefix_command();
   query_cmd->footer(
       "Each argument that parses whole as a number is passed as a double; -s TEXT passes TEXT as text;\n"
-      "anything else is text. Examples:\n"
-      "  brimlow query sf_get_check_sum                         the machine checksum of Brimlow\n"
-      "  brimlow query sf_debug_api machines                    the machines registered with the debugger");
+      "anything else is text. Commands, with an example each:\n"
+      "  sf_get_check_sum [machine|exportedFcn|makefile|target]   Brimlow's checksums (1x4)\n"
+      "    brimlow query sf_get_check_sum makefile\n"
+      "  sf_get_check_sum chart N                                 chart N of Brimlow (5, 6, 7)\n"
+      "    brimlow query sf_get_check_sum chart 6\n"
+      "  sf_get_check_sum library Marrowfield [N]                 the library, or its chart N (2)\n"
+      "    brimlow query sf_get_check_sum library Marrowfield 2\n"
+      "  get_testpoint_info MACHINE N                             the chart's test point\n"
+      "    brimlow query get_testpoint_info Marrowfield 2\n"
+      "  get_autoinheritance_info MACHINE N CHECKSUM              the chart's ports, under its checksum\n"
+      "    brimlow query get_autoinheritance_info Brimlow 6 LslHtuTfbWVT29sRzQidG\n"
+      "  get_eml_resolved_functions_info MACHINE N                the library functions the chart resolved\n"
+      "    brimlow query get_eml_resolved_functions_info Brimlow 5\n"
+      "  sf_mex_unlock                                            clears the module's lock; no answer\n"
+      "    brimlow query sf_mex_unlock\n"
+      "  sf_debug_api machines|charts|coverage|reports|clear_coverage|clear_reports\n"
+      "    brimlow query sf_debug_api machines                  (empty in a fresh process)\n"
+      "A chart number that is none of the machine's charts gives zeros or a 0x0 array;\n"
+      "a call nobody answers ends with \"Unsuccessful command.\" and exit status 1.");
 
   int steps = 0;
   auto* simulate_cmd = app.add_subcommand("simulate", "Run the built-in default model and print a summary");

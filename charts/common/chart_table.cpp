@@ -2,6 +2,7 @@
 // which they differ.
 #include "charts/common/chart_bodies.h"
 #include "charts/common/chart_spec.h"
+#include "charts/common/descriptions.h"
 #include "charts/common/lifecycle.h"
 #include "charts/common/snapshot.h"
 #include "charts/common/symbol_converters.h"
@@ -121,7 +122,7 @@ const ChartSpec kChart5{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = c5_Brimlow_body,
-    .descriptions = nullptr,
+    .descriptions = &kC5Descriptions,
     .script = {302, 0, 1, 0, 0, kC5Loops, {}, {}},
     .set_work_widths = set_work_widths_of<kChart5>,
     .start = start_of<kChart5>,
@@ -148,7 +149,7 @@ const ChartSpec kChart6{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = c6_Brimlow_body,
-    .descriptions = nullptr,
+    .descriptions = &kC6Descriptions,
     .script = {2510, 13, 1, 8, 8, kC6Loops, kC6Ifs, kC6Decisions},
     .set_work_widths = set_work_widths_of<kChart6>,
     .start = start_of<kChart6>,
@@ -175,7 +176,7 @@ const ChartSpec kChart7{
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .body = c7_Brimlow_body,
-    .descriptions = nullptr,
+    .descriptions = &kC7Descriptions,
     .script = {359, 0, 1, 0, 0, kC7Loops, {}, {}},
     .set_work_widths = set_work_widths_of<kChart7>,
     .start = start_of<kChart7>,
@@ -202,7 +203,7 @@ const ChartSpec kChart2{
     .reusable_inputs = 3,
     .reusable_outputs = 14,
     .body = c2_Marrowfield_body,
-    .descriptions = nullptr,
+    .descriptions = &kC2Descriptions,
     .script = {2942, 0, 3, 0, 0, kC2Loops, {}, {}},
     .set_work_widths = set_work_widths_of<kChart2>,
     .start = start_of<kChart2>,

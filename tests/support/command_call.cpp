@@ -1,0 +1,67 @@
+#include "tests/support/command_call.h"
+
+#include "sim/engine.h"
+#include "tests/support/module_fixture.h"
+
+namespace testing_support {
+
+mxArray* Arg::make() const {
+  const char* fields[] = {"a"};
+  switch (kind) {
+    case Kind::text: return mxCreateString(text.c_str());
+    case Kind::number: return mxCreateDoubleScalar(number);
+    case Kind::empty: return mxCreateDoubleMatrix_730(0, 0, mxREAL);
+    case Kind::structure: return mxCreateStructMatrix_730(1, 1, 1, fields);
+    case Kind::cell: return mxCreateCellMatrix_700(1, 2);
+  }
+  return nullptr;
+}
+
+std::string Arg::describe() const {
+  switch (kind) {
+    case Kind::text: return text.size() > 40 ? "<text of " + std::to_string(text.size()) + ">" : "'" + text + "'";
+    case Kind::number: return std::to_string(number);
+    case Kind::empty: return "[]";
+    case Kind::structure: return "<struct>";
+    case Kind::cell: return "<cell>";
+  }
+  return "?";
+}
+
+std::string describe(const std::vector<Arg>& args) {
+  std::string s;
+  for (const Arg& a : args) s += (s.empty() ? "" : ", ") + a.describe();
+  return s;
+}
+
+Reply ask(const std::vector<Arg>& args) {
+  std::vector<Owned> values;
+  std::vector<const mxArray*> prhs;
+  for (const Arg& a : args) {
+    values.emplace_back(a.make());
+    prhs.push_back(values.back().get());
+  }
+  Reply reply;
+  try {
+    reply.value.reset(sim::command(shared_module(), prhs));
+  } catch (const sim::SimulationError& e) {
+    reply.error = e.what();
+  }
+  return reply;
+}
+
+std::string text_of(const mxArray* a) {
+  if (!a || !mxIsChar(a)) return "<not a text>";
+  std::string s(mxGetNumberOfElements(a) + 1, '\0');
+  mxGetString_730(a, s.data(), s.size());
+  s.pop_back();
+  return s;
+}
+
+std::vector<std::string> field_names(const mxArray* s) {
+  std::vector<std::string> names;
+  for (int f = 0; f < mxGetNumberOfFields(s); ++f) names.emplace_back(mxGetFieldNameByNumber(s, f));
+  return names;
+}
+
+}  // namespace testing_support
