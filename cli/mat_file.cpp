@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/arrays/owned_array.h"
+
 namespace cli {
 
 namespace {
@@ -19,10 +21,7 @@ struct MatClose {
   void operator()(mat_t* m) const { Mat_Close(m); }
 };
 using MatFile = std::unique_ptr<mat_t, MatClose>;
-struct Destroy {
-  void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using Value = std::unique_ptr<mxArray, Destroy>;
+using Value = host::OwnedArray;
 
 struct ClassPair {
   mxClassID mx;

@@ -6,16 +6,14 @@
 
 #include "cli/mat_file.h"
 #include "host/arrays/host_inspect.h"
+#include "host/arrays/owned_array.h"
 #include "sim/chart_catalog.h"
 
 namespace cli {
 
 namespace {
 
-struct Destroy {
-  void operator()(mxArray* a) const { mxDestroyArray(a); }
-};
-using Value = std::unique_ptr<mxArray, Destroy>;
+using Value = host::OwnedArray;
 
 const char* kFileFields[] = {"machine", "chart", "checksum", "values", "description"};
 

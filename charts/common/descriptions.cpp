@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/arrays/owned_array.h"
 #include "host/runtime/sf_runtime.h"
 
 namespace chart {
@@ -9,16 +10,6 @@ namespace {
 
 constexpr char kLibraryRoot[] = "[ILXE]$matlabroot$/toolbox/eml/lib/matlab/";
 
-// Destroys what it holds unless released, so a stop half-way leaks nothing.
-struct Owned {
-  mxArray* value = nullptr;
-  ~Owned() { mxDestroyArray(value); }
-  mxArray* release() {
-    mxArray* v = value;
-    value = nullptr;
-    return v;
-  }
-};
 
 mxArray* empty_double() { return mxCreateDoubleMatrix_730(0, 0, mxREAL); }
 
@@ -105,22 +96,22 @@ mxArray* testpoint_info(const ChartSpec& spec) {
 
 mxArray* autoinheritance_info(const ChartSpec& spec) {
   const char* fields[] = {"checksum", "inputs", "parameters", "outputs", "locals"};
-  Owned info{mxCreateStructMatrix_730(1, 1, 5, fields)};
-  mxSetField_730(info.value, 0, "checksum", mxCreateString(spec.descriptions->autoinheritance_checksum));
-  mxSetField_730(info.value, 0, "inputs", port_list(spec.inputs));
-  mxSetField_730(info.value, 0, "parameters", empty_double());
-  mxSetField_730(info.value, 0, "outputs", port_list(spec.outputs));
-  mxSetField_730(info.value, 0, "locals", empty_double());
+  host::OwnedArray info(mxCreateStructMatrix_730(1, 1, 5, fields));
+  mxSetField_730(info.get(), 0, "checksum", mxCreateString(spec.descriptions->autoinheritance_checksum));
+  mxSetField_730(info.get(), 0, "inputs", port_list(spec.inputs));
+  mxSetField_730(info.get(), 0, "parameters", empty_double());
+  mxSetField_730(info.get(), 0, "outputs", port_list(spec.outputs));
+  mxSetField_730(info.get(), 0, "locals", empty_double());
   return info.release();
 }
 
 mxArray* resolved_functions_info(const ChartSpec& spec) {
   std::span<const ResolvedRows> parts = spec.descriptions->resolved_functions;
   if (parts.empty()) return mxCreateDoubleMatrix_730(0, 1, mxREAL);
-  Owned table{mxCreateStructMatrix_730(record_count(parts), 1, 0, nullptr)};
+  host::OwnedArray table(mxCreateStructMatrix_730(record_count(parts), 1, 0, nullptr));
   mwIndex index = 0;
   for (ResolvedRows part : parts) {
-    for (const ResolvedFunction& f : part) fill_record(table.value, index++, f);
+    for (const ResolvedFunction& f : part) fill_record(table.get(), index++, f);
   }
   return emlrtNameCapturePostProcessR2012a(table.release());
 }

@@ -1,20 +1,14 @@
 #include "charts/common/snapshot.h"
 
 #include "charts/common/chart_instance.h"
+#include "host/arrays/owned_array.h"
 #include "host/runtime/sf_runtime.h"
 
 namespace chart {
 namespace {
 
-struct Owned {
-  mxArray* value = nullptr;
-  ~Owned() { mxDestroyArray(value); }
-  mxArray* release() {
-    mxArray* v = value;
-    value = nullptr;
-    return v;
-  }
-};
+using host::OwnedArray;
+
 
 mxClassID class_of(DTypeId type) {
   switch (type) {
@@ -61,25 +55,25 @@ const ChartSpec& spec_of(SimStruct* S) {
 // Calls "sfprivate" with (request, the block's handle, value, description)
 // and gives the first result, or stops with the request's failure text.
 mxArray* convert(const ChartSpec& spec, SimStruct* S, const char* request, mxArray* value) {
-  Owned held_value{value};
-  Owned name{mxCreateString(request)}, handle{mxCreateDoubleScalar(sf_block_handle(S))};
-  Owned description{sim_state_info(spec)};
-  mxArray* args[] = {name.value, handle.value, held_value.value, description.value};
-  Owned result;
-  int failed = sf_mex_call("sfprivate", 1, &result.value, 4, args);
-  if (failed || !result.value) sf_error_stop("Stateflow Internal Error: \nError calling '%s'.\n", request);
+  OwnedArray held_value(value);
+  OwnedArray name(mxCreateString(request)), handle(mxCreateDoubleScalar(sf_block_handle(S)));
+  OwnedArray description(sim_state_info(spec));
+  mxArray* args[] = {name.get(), handle.get(), held_value.get(), description.get()};
+  OwnedArray result;
+  int failed = sf_mex_call("sfprivate", 1, result.slot(), 4, args);
+  if (failed || !result.get()) sf_error_stop("Stateflow Internal Error: \nError calling '%s'.\n", request);
   return result.release();
 }
 
 }  // namespace
 
 mxArray* build_raw_snapshot(const ChartSpec& spec, SimStruct* S) {
-  Owned raw{mxCreateCellMatrix_700(spec.snapshot.size(), 1)};
+  OwnedArray raw(mxCreateCellMatrix_700(spec.snapshot.size(), 1));
   for (size_t i = 0; i < spec.snapshot.size(); ++i) {
     Slot s = slot_of(spec, S, spec.snapshot[i]);
     mxArray* element = s.not_empty && !*s.not_empty ? mxCreateDoubleMatrix_730(0, 0, mxREAL)
                                                     : sf_mex_create(s.name, s.data, s.cls, s.rows, 1);
-    mxSetCell_700(raw.value, i, element);
+    mxSetCell_700(raw.get(), i, element);
   }
   return raw.release();
 }
@@ -105,11 +99,11 @@ void apply_raw_snapshot(const ChartSpec& spec, SimStruct* S, const mxArray* raw)
 
 mxArray* sim_state_info(const ChartSpec& spec) {
   static const char* kFields[] = {"chartChecksum", "varInfo"};
-  Owned info{mxCreateStructMatrix_730(1, 1, 2, kFields)};
+  OwnedArray info(mxCreateStructMatrix_730(1, 1, 2, kFields));
   mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
   for (int i = 0; i < 4; ++i) mxGetPr(checksum)[i] = spec.chart_checksum[i];
-  mxSetField_730(info.value, 0, "chartChecksum", checksum);
-  mxSetField_730(info.value, 0, "varInfo",
+  mxSetField_730(info.get(), 0, "chartChecksum", checksum);
+  mxSetField_730(info.get(), 0, "varInfo",
                  sf_decode_struct_array(spec.snapshot_texts.data(), static_cast<int>(spec.snapshot_texts.size()),
                                         static_cast<int>(spec.snapshot.size())));
   return info.release();
@@ -123,9 +117,9 @@ mxArray* get_sim_state(SimStruct* S) {
 void set_sim_state(SimStruct* S, const mxArray* state) {
   const ChartSpec& spec = spec_of(S);
   if (!state) sf_error_stop("%s", "Stateflow Internal Error: \nNo simulation state was given to restore.\n");
-  Owned result{convert(spec, S, "chart_simctx_high2raw", mxDuplicateArray(state))};
-  Owned raw{mxDuplicateArray(result.value)};
-  apply_raw_snapshot(spec, S, raw.value);
+  OwnedArray result(convert(spec, S, "chart_simctx_high2raw", mxDuplicateArray(state)));
+  OwnedArray raw(mxDuplicateArray(result.get()));
+  apply_raw_snapshot(spec, S, raw.get());
   // The charts keep no debugger state of their own, so there is nothing more to update.
 }
 

@@ -2,16 +2,13 @@
 
 #include <cstring>
 
+#include "host/arrays/owned_array.h"
 #include "host/math/truncate.h"
 #include "host/runtime/sf_runtime.h"
 
 namespace chart {
 namespace {
 
-struct Owned {
-  mxArray* value;
-  ~Owned() { mxDestroyArray(value); }
-};
 
 DTypeId type_named(const char* name) {
   static const struct { const char* name; DTypeId type; } kTypes[] = {
@@ -45,27 +42,27 @@ constexpr const char* kPersistentMismatch =
 }  // namespace
 
 void register_work_vectors(const ChartSpec& spec, SimStruct* S) {
-  Owned list{sf_decode_struct_array(spec.dwork_texts.data(), static_cast<int>(spec.dwork_texts.size()),
-                                    spec.dwork_count)};
-  int n = static_cast<int>(mxGetNumberOfElements(list.value));
+  host::OwnedArray list(sf_decode_struct_array(spec.dwork_texts.data(), static_cast<int>(spec.dwork_texts.size()),
+                                               spec.dwork_count));
+  int n = static_cast<int>(mxGetNumberOfElements(list.get()));
   ssSetNumDWork(S, n);
   for (int i = 0; i < n; ++i) {
-    const mxArray* type = mxGetField_700(list.value, i, "type");
+    const mxArray* type = mxGetField_700(list.get(), i, "type");
     char name[32] = "";
     if (type) mxGetString_730(type, name, sizeof name);
     name[sizeof name - 1] = '\0';
     ssSetDWorkDataType(S, i, type_named(name));
-    ssSetDWorkWidth(S, i, width_of(mxGetField_700(list.value, i, "size")));
+    ssSetDWorkWidth(S, i, width_of(mxGetField_700(list.get(), i, "size")));
   }
 }
 
 void check_persistent_variables(const ChartSpec& spec, SimStruct* S) {
   if (!sf_is_generating_code(S) && !sf_is_external_mode(S)) return;
   mxArray* info = spec.machine->load_optimization_info();
-  Owned words{sf_optim_info_array(S, info, spec.chart_file_number, spec.specialization_key, "dworkChecksum")};
-  if (!words.value) return;
-  const double* p = mxGetPr(words.value);
-  mwSize n = mxGetNumberOfElements(words.value);
+  host::OwnedArray words(sf_optim_info_array(S, info, spec.chart_file_number, spec.specialization_key, "dworkChecksum"));
+  if (!words.get()) return;
+  const double* p = mxGetPr(words.get());
+  mwSize n = mxGetNumberOfElements(words.get());
   for (int i = 0; i < 4; ++i) {
     uint32_t word = p && static_cast<mwSize>(i) < n ? host::truncate_to_uint32_mod(p[i]) : 0;
     if (word != spec.persistent_words[i]) sf_error_stop("%s", kPersistentMismatch);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/arrays/owned_array.h"
 #include "host/block/block_record.h"
 #include "host/functions/host_functions.h"
 #include "host/functions/named_functions.h"
@@ -19,15 +20,6 @@ namespace host {
 
 namespace {
 
-struct Owned {
-  mxArray* value = nullptr;
-  ~Owned() { mxDestroyArray(value); }
-  mxArray* release() {
-    mxArray* v = value;
-    value = nullptr;
-    return v;
-  }
-};
 
 const char* kFormFields[] = {"chartChecksum", "items", "description"};
 const char* kItemFields[] = {"type", "source", "name", "value"};
@@ -68,11 +60,11 @@ mxArray* raw_to_high(const mxArray* raw, const mxArray* description) {
   size_t n = mxGetNumberOfElements(vars);
   if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != n)
     refuse("the raw snapshot must be a cell of " + std::to_string(n) + " elements.");
-  Owned form{mxCreateStructMatrix_730(1, 1, 3, kFormFields)};
-  mxSetField_730(form.value, 0, "chartChecksum",
+  host::OwnedArray form(mxCreateStructMatrix_730(1, 1, 3, kFormFields));
+  mxSetField_730(form.get(), 0, "chartChecksum",
                  mxDuplicateArray(field(description, "chartChecksum", "the snapshot description")));
   mxArray* items = mxCreateStructMatrix_730(n, 1, 4, kItemFields);
-  mxSetField_730(form.value, 0, "items", items);
+  mxSetField_730(form.get(), 0, "items", items);
   for (size_t i = 0; i < n; ++i) {
     const mxArray* type = mxGetField_700(vars, i, "type");
     const mxArray* source = mxGetField_700(vars, i, "srcId");
@@ -82,7 +74,7 @@ mxArray* raw_to_high(const mxArray* raw, const mxArray* description) {
     mxSetField_730(items, i, "name", mxCreateString(text_of(mxGetField_700(vars, i, "name")).c_str()));
     mxSetField_730(items, i, "value", element ? mxDuplicateArray(element) : mxCreateDoubleMatrix_730(0, 0, mxREAL));
   }
-  mxSetField_730(form.value, 0, "description", mxDuplicateArray(description));
+  mxSetField_730(form.get(), 0, "description", mxDuplicateArray(description));
   return form.release();
 }
 
@@ -101,14 +93,14 @@ mxArray* high_to_raw(const mxArray* form, const mxArray* description) {
   const mxArray* items = field(form, "items", "the simulation state");
   if (!mxIsStruct(items) || mxGetNumberOfElements(items) != n)
     refuse("the simulation state must hold " + std::to_string(n) + " items.");
-  Owned raw{mxCreateCellMatrix_700(n, 1)};
+  host::OwnedArray raw(mxCreateCellMatrix_700(n, 1));
   for (size_t i = 0; i < n; ++i) {
     std::string expected = text_of(mxGetField_700(vars, i, "name"));
     if (text_of(mxGetField_700(items, i, "name")) != expected)
       refuse("item " + std::to_string(i + 1) + " of the simulation state must be '" + expected + "'.");
     const mxArray* value = mxGetField_700(items, i, "value");
     if (!value) refuse("item " + std::to_string(i + 1) + " ('" + expected + "') has no value.");
-    mxSetCell_700(raw.value, i, mxDuplicateArray(value));
+    mxSetCell_700(raw.get(), i, mxDuplicateArray(value));
   }
   return raw.release();
 }

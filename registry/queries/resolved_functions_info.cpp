@@ -1,6 +1,7 @@
 // "get_eml_resolved_functions_info", machine name, chart file number: a
 // duplicate of the chart's resolved-function table, built for the call.
 #include "charts/common/descriptions.h"
+#include "host/arrays/owned_array.h"
 #include "registry/queries/arguments.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"
@@ -9,14 +10,10 @@
 namespace registry {
 namespace {
 
-struct Owned {
-  mxArray* value;
-  ~Owned() { mxDestroyArray(value); }
-};
 
 mxArray* duplicate_of_table(const chart::ChartSpec& spec) {
-  Owned table{chart::resolved_functions_info(spec)};
-  return mxDuplicateArray(table.value);
+  host::OwnedArray table(chart::resolved_functions_info(spec));
+  return mxDuplicateArray(table.get());
 }
 
 int get_resolved_functions_info(const QueryMachine& machine, mxArray* plhs[], int count, const mxArray* list[]) {
