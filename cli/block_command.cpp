@@ -59,7 +59,9 @@ int run_block(const BlockOptions& o) {
 
   File in = open_file(o.in, true);
   File out = open_file(o.out, false);
-  static char in_buffer[1 << 20], out_buffer[1 << 20];
+  // Output is flushed a pipe's capacity at a time, so that a block reading
+  // this one's output through a pipe runs alongside it, not in turns.
+  static char in_buffer[1 << 20], out_buffer[1 << 16];
   std::setvbuf(in.get(), in_buffer, _IOFBF, sizeof in_buffer);
   std::setvbuf(out.get(), out_buffer, _IOFBF, sizeof out_buffer);
 

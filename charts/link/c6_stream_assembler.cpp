@@ -7,8 +7,10 @@
 // statement reads and writes them there, so what a stop leaves behind is
 // exactly what the statements before it wrote. Every access to `buffer` and
 // `frame` goes through a bounds check that refuses even with the
-// run-time's checks off, or lies in a range made of checked ends.
+// run-time's checks off, or lies in a range whose ends are checked or
+// known to be in bounds.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "charts/common/chart_bodies.h"
@@ -54,6 +56,30 @@ bool both(const Step& s, int point, int compound, bool first, Second second) {
 // buffer(i).
 uint8_t byte_at(const Step& s, const uint8_t* buffer, double i) {
   return buffer[index(s, "buffer", i, 1, kBufferLength, 1, 0) - 1];
+}
+
+// buffer(countBuffer + m) = dataIn(m) for m = 1 to 83, each position through
+// the integer and bounds checks. A whole countBuffer from 0 to 117 passes
+// them all, so the chunk then moves at once.
+void append(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* dataIn) {
+  if (countBuffer >= 0 && countBuffer <= kBufferLength - kChunkLength && countBuffer == std::trunc(countBuffer)) {
+    std::memcpy(buffer + host::truncate_to_int32(countBuffer), dataIn, kChunkLength);
+    return;
+  }
+  for (int m = 1; m <= kChunkLength; ++m) {
+    double p = integer(s, "countBuffer+1:countBuffer+nBytes", countBuffer + m);
+    buffer[index(s, "buffer", p, 1, kBufferLength, 1, 0) - 1] = dataIn[m - 1];
+  }
+}
+
+// frame(k) = buffer(i + k) for k = 1 to 80, each position through the
+// bounds check; a whole i up to 120 passes it every time.
+void take_frame(const Step& s, uint8_t* frame, const uint8_t* buffer, double i) {
+  if (i >= 0 && i <= kBufferLength - kFrameLength && i == std::trunc(i)) {
+    std::memcpy(frame, buffer + host::truncate_to_int32(i), kFrameLength);
+    return;
+  }
+  for (int k = 1; k <= kFrameLength; ++k) frame[k - 1] = byte_at(s, buffer, i + k);
 }
 
 // Positions first .. first + length - 1 of an array; length 0 when empty.
@@ -144,10 +170,7 @@ void c6_Brimlow_body(const Step& s) {
   first_use(s, 46, 47, 5, countHeader_p, 1);
 
   line(s, 52);
-  for (int m = 1; m <= kChunkLength; ++m) {
-    double p = integer(s, "countBuffer+1:countBuffer+nBytes", countBuffer + m);
-    buffer[index(s, "buffer", p, 1, kBufferLength, 1, 0) - 1] = dataIn[m - 1];
-  }
+  append(s, buffer, countBuffer, dataIn);
   line(s, 54);
   bytesToRead = countBuffer + nBytes;
 
@@ -184,7 +207,7 @@ void c6_Brimlow_body(const Step& s) {
         line(s, 75);
         count = sizePayload;
         line(s, 76);
-        for (int k = 1; k <= kFrameLength; ++k) frame[k - 1] = byte_at(s, buffer, i + k);
+        take_frame(s, frame, buffer, i);
         line(s, 77);
         countBuffer = bytesToRead - i - sizePayload;
         line(s, 78);

@@ -12,6 +12,20 @@ namespace chart {
 namespace {
 constexpr int kValues = 33;
 constexpr int kValueBytes = 8;
+
+struct Value {
+  uint8_t bytes[kValueBytes];
+};
+
+// vec(8), vec(7), ..., vec(1): one integer byte swap.
+Value reversed(const uint8_t* vec) {
+  uint64_t word;
+  std::memcpy(&word, vec, sizeof word);
+  word = __builtin_bswap64(word);
+  Value v;
+  std::memcpy(v.bytes, &word, sizeof word);
+  return v;
+}
 }  // namespace
 
 void c7_Brimlow_body(const Step& s) {
@@ -38,7 +52,7 @@ void c7_Brimlow_body(const Step& s) {
     std::memcpy(vec, frameIn[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
     line(s, 11);
     uint8_t* out = frameOut[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
-    for (int b = 0; b < kValueBytes; ++b) out[b] = vec[kValueBytes - 1 - b];
+    std::memcpy(out, reversed(vec).bytes, kValueBytes);
     poll(s);
   }
   cover(s, SF_COV_FOR, 0, 0);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "host/arrays/host_inspect.h"
 
@@ -13,6 +14,12 @@ namespace {
 
 std::unordered_map<double, SimStruct*>& blocks_by_handle() {
   static auto* blocks = new std::unordered_map<double, SimStruct*>();
+  return *blocks;
+}
+// The records that exist, so that a record a call carries is checked in
+// one lookup however many blocks there are.
+std::unordered_set<const SimStruct*>& live_blocks() {
+  static auto* blocks = new std::unordered_set<const SimStruct*>();
   return *blocks;
 }
 double next_handle = 1000.0001;
@@ -37,12 +44,14 @@ SimStruct* create_block(const std::string& path, const std::string& machine, dou
   for (const PortSpec& p : S->outputs) S->output_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
   S->input_optim_opts.assign(S->inputs.size(), 0);
   blocks_by_handle()[S->handle] = S;
+  live_blocks().insert(S);
   return S;
 }
 
 void destroy_block(SimStruct* S) {
   if (!S) return;
   blocks_by_handle().erase(S->handle);
+  live_blocks().erase(S);
   mxDestroyArray(S->sim_state);
   S->magic = 0;
   delete S;
@@ -55,11 +64,7 @@ SimStruct* block_by_handle(double handle) {
 
 SimStruct* as_block(mxArray* a) {
   auto* S = reinterpret_cast<SimStruct*>(a);
-  if (!S) return nullptr;
-  for (const auto& [handle, block] : blocks_by_handle()) {
-    if (block == S) return S;
-  }
-  return nullptr;
+  return S && live_blocks().count(S) ? S : nullptr;
 }
 
 void allocate_work_vectors(SimStruct* S) {
