@@ -42,8 +42,11 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
 void Engine::call(Block& block, int flag) {
   SimStruct* S = block.S_;
   S->time = time_;
-  ssSetErrorStatus(S, nullptr);
-  *mxGetPr(block.flag_) = flag;
+  if (S->has_error) ssSetErrorStatus(S, nullptr);
+  if (block.flag_value_ != flag) {
+    *mxGetPr(block.flag_) = flag;
+    block.flag_value_ = flag;
+  }
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
   const mxArray* prhs[4] = {block.empty_, block.empty_, block.empty_, block.flag_};
   host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);

@@ -46,6 +46,7 @@ class Block {
   explicit Block(SimStruct* S);
   SimStruct* S_;
   mxArray* flag_ = nullptr;   // prhs[3], reused for every call
+  int flag_value_ = 0;        // what flag_ holds
   mxArray* empty_ = nullptr;  // prhs[0..2]
   bool started_ = false;
 };

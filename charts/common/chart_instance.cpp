@@ -15,10 +15,10 @@ double& current_time() {
   return time;
 }
 
-sf_numbers numbers_of(const ChartInstance* chart) {
-  return {*chart->spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
-}
-
 void refuse_out_of_bounds() { sf_error_stop("Simulation stopped due to out of bounds error."); }
+
+void refuse_work_vector(int index, int count) {
+  sf_error_stop("Stateflow Internal Error: \nThe block has %d work vectors; work vector %d was asked for.\n", count, index);
+}
 
 }  // namespace chart

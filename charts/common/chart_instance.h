@@ -30,7 +30,6 @@ enum : int { kCurrentEvent = 0, kReservedFlag = 1, kRestoredFlag = 2, kActivity 
 // The current simulation time, shared by every chart and machine.
 double& current_time();
 
-// Machine, chart and instance numbers of the instance, for the run-time.
-sf_numbers numbers_of(const ChartInstance* chart);
 
 }  // namespace chart
+

@@ -13,15 +13,22 @@
 
 namespace chart {
 
+[[noreturn]] void refuse_work_vector(int index, int count);
+
 struct Step {
   ChartInstance* chart;
   SimStruct* S;
   sf_numbers n;
   int position;    // the chart's position in its machine
   int32_t* event;  // work vector 0, currentEvent
+  void* const* dwork = nullptr;  // every work vector's data, read once per step
+  int dwork_count = 0;
 
   template <class T>
-  T* work(int index) const { return static_cast<T*>(ssGetDWork(S, index)); }
+  T* work(int index) const {
+    if (index < 0 || index >= dwork_count) refuse_work_vector(index, dwork_count);
+    return static_cast<T*>(dwork[index]);
+  }
   template <class T>
   const T* input(int port) const { return static_cast<const T*>(sf_get_input_port_signal(S, port)); }
   template <class T>

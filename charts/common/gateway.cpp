@@ -33,7 +33,10 @@ void report_data(const Step& s, const ChartSpec& spec) {
 
 Step step_of(ChartInstance* chart) {
   SimStruct* S = chart->simStruct;
-  return Step{chart, S, numbers_of(chart), chart->spec->position, static_cast<int32_t*>(ssGetDWork(S, kCurrentEvent))};
+  Step s{chart, S, numbers_of(chart), chart->spec->position, nullptr};
+  s.dwork = ssGetDWorkTable(S, &s.dwork_count);
+  s.event = s.work<int32_t>(kCurrentEvent);
+  return s;
 }
 
 void gateway(void* instance) {

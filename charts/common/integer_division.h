@@ -14,25 +14,29 @@ inline int32_t divide_by_zero_result(const sf_numbers& n, int32_t numerator) {
   return numerator >= 0 ? INT32_MAX : INT32_MIN;
 }
 
+inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
+
+// The quotient of the magnitudes, plus one when `round_up` and the
+// division leaves a remainder, negated when exactly one operand is
+// negative. Steps of 1 and -1, the common divisors, skip the division.
+inline int32_t signed_quotient(int32_t numerator, int32_t denominator, bool round_up) {
+  uint32_t a = magnitude(numerator), b = magnitude(denominator);
+  uint32_t q = b == 1 ? a : a / b;
+  bool negative = (numerator < 0) != (denominator < 0);
+  if (round_up && negative && b != 1 && a % b != 0) ++q;
+  return negative ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+}
+
 // Rounds toward zero.
 inline int32_t div_truncate(const sf_numbers& n, int32_t numerator, int32_t denominator) {
   if (denominator == 0) return divide_by_zero_result(n, numerator);
-  uint32_t a = numerator < 0 ? 0u - static_cast<uint32_t>(numerator) : static_cast<uint32_t>(numerator);
-  uint32_t b = denominator < 0 ? 0u - static_cast<uint32_t>(denominator) : static_cast<uint32_t>(denominator);
-  uint32_t q = a / b;
-  bool negative = (numerator < 0) != (denominator < 0);
-  return negative ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+  return signed_quotient(numerator, denominator, false);
 }
 
 // Rounds toward minus infinity.
 inline int32_t div_floor(const sf_numbers& n, int32_t numerator, int32_t denominator) {
   if (denominator == 0) return divide_by_zero_result(n, numerator);
-  uint32_t a = numerator < 0 ? 0u - static_cast<uint32_t>(numerator) : static_cast<uint32_t>(numerator);
-  uint32_t b = denominator < 0 ? 0u - static_cast<uint32_t>(denominator) : static_cast<uint32_t>(denominator);
-  uint32_t q = a / b;
-  bool negative = (numerator < 0) != (denominator < 0);
-  if (negative && a % b != 0) ++q;
-  return negative ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+  return signed_quotient(numerator, denominator, true);
 }
 
 }  // namespace chart

@@ -42,15 +42,25 @@ void c5_Brimlow_body(const Step& s) {
       step = -1;
     }
     int32_t n = div_floor(s.n, end - start, step) + 1;
-    uint8_t group[8];
-    for (int32_t i = 0; i < n && i < 8; ++i) group[i] = frameIn[start + step * i - 1];
+    // The 8-byte group, byte i at bits 8i to 8i + 7 as it lies in memory;
+    // built in a register so the reinterpretation below reads no bytes
+    // just stored.
+    uint64_t group = 0;
+    if (n == 8 && step == -1 && start >= 8 && start <= 80) {
+      // bytes start down to start - 7: the eight bytes below start, reversed
+      uint64_t below;
+      std::memcpy(&below, frameIn + start - 8, sizeof below);
+      group = __builtin_bswap64(below);
+    } else {
+      for (int32_t i = 0; i < n && i < 8; ++i) group |= static_cast<uint64_t>(frameIn[start + step * i - 1]) << (8 * i);
+    }
     int32_t q = div_truncate(s.n, n, 8);
     if (q * 8 != n) sf_identifier_error("Coder:MATLAB:typecastc_notEnoughInputElements", 0, nullptr);
     int32_t rows = n > 1 ? q : 1, cols = n > 1 ? 1 : q;
     double result = 0.0;
     index(s, "", 1, 1, rows * cols, 1, 0);
     index(s, "", 1, 1, n, 1, 0);
-    std::memcpy(&result, group, sizeof result);
+    std::memcpy(&result, &group, sizeof result);
     size_equal(1, rows * cols);
     index(s, kTypecastTarget, 1, 1, rows, 1, 0);
     index(s, kTypecastTarget, 1, 1, cols, 2, 0);

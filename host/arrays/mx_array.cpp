@@ -44,9 +44,19 @@ std::deque<mxArray*>& quarantine() {
 }
 constexpr size_t kQuarantine = 4096;
 
+// Values checked recently, by address: a hit is a live value, since a
+// value leaves the cache when it is destroyed. Most calls ask about the
+// same few values again and again, so the set is asked only on a miss.
+constexpr size_t kRecentlyChecked = 64;
+const mxArray* recently_checked[kRecentlyChecked] = {};
+size_t recent_slot(const mxArray* a) { return (reinterpret_cast<uintptr_t>(a) >> 4) % kRecentlyChecked; }
+
 const mxArray* checked(const mxArray* a, const char* call) {
+  size_t slot = recent_slot(a);
+  if (a && recently_checked[slot] == a) return a;
   if (!a) host_fault("%s: no array value", call);
   if (!live_values().count(a)) host_fault("%s: %p is not a live array value (destroyed already?)", call, (const void*)a);
+  recently_checked[slot] = a;
   return a;
 }
 mxArray* checked(mxArray* a, const char* call) {
@@ -92,6 +102,7 @@ void release(mxArray* a) {
   }
   a->values.clear();
   live_values().erase(a);
+  if (recently_checked[recent_slot(a)] == a) recently_checked[recent_slot(a)] = nullptr;
   if (!a->owner) {
     --unowned_live;
     if (a->persistent) --persistent_live;
@@ -156,6 +167,16 @@ size_t field_slot(const mxArray* a, mwIndex index, int field, const char* call) 
 
 extern "C" size_t host_live_arrays(void) { return unowned_live; }
 extern "C" size_t host_persistent_arrays(void) { return persistent_live; }
+
+// Host-internal: the first element of a numeric, non-empty value as a
+// double; false for any other value.
+bool host_array_number(const mxArray* a, double* out) {
+  checked(a, "host_array_number");
+  if (a->cls < mxDOUBLE_CLASS || a->cls > mxUINT64_CLASS || a->bytes.empty()) return false;
+  if (a->cls == mxDOUBLE_CLASS) std::memcpy(out, a->bytes.data(), sizeof *out);
+  else *out = mxGetScalar(a);
+  return true;
+}
 
 // Host-internal: marks a value persistent (mexMakeArrayPersistent).
 void host_array_make_persistent(mxArray* a) {

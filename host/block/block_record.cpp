@@ -23,6 +23,7 @@ std::unordered_set<const SimStruct*>& live_blocks() {
   return *blocks;
 }
 double next_handle = 1000.0001;
+const SimStruct* last_block = nullptr;  // the record as_block found last
 
 }  // namespace
 
@@ -52,6 +53,7 @@ void destroy_block(SimStruct* S) {
   if (!S) return;
   blocks_by_handle().erase(S->handle);
   live_blocks().erase(S);
+  if (last_block == S) last_block = nullptr;
   mxDestroyArray(S->sim_state);
   S->magic = 0;
   delete S;
@@ -64,11 +66,18 @@ SimStruct* block_by_handle(double handle) {
 
 SimStruct* as_block(mxArray* a) {
   auto* S = reinterpret_cast<SimStruct*>(a);
-  return S && live_blocks().count(S) ? S : nullptr;
+  if (S && S == last_block) return S;  // checked before and not destroyed since
+  if (!S || !live_blocks().count(S)) return nullptr;
+  last_block = S;
+  return S;
 }
 
 void allocate_work_vectors(SimStruct* S) {
-  for (WorkVector& w : S->dwork) w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
+  S->dwork_data.clear();
+  for (WorkVector& w : S->dwork) {
+    w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
+    S->dwork_data.push_back(w.bytes.data());
+  }
 }
 
 }  // namespace host
@@ -111,6 +120,7 @@ void ssSetInputPortOptimOpts(SimStruct* S, int p, int opts) { at(check(S, "ssSet
 void ssSetNumDWork(SimStruct* S, int count) {
   if (count < 0) host_fault("ssSetNumDWork: %d work vectors", count);
   check(S, "ssSetNumDWork")->dwork.assign(static_cast<size_t>(count), host::WorkVector{});
+  S->dwork_data.clear();
 }
 int ssGetNumDWork(SimStruct* S) { return (int)check(S, "ssGetNumDWork")->dwork.size(); }
 void ssSetDWorkDataType(SimStruct* S, int i, DTypeId type) {
@@ -127,6 +137,12 @@ void* ssGetDWork(SimStruct* S, int i) {
   auto& w = at(check(S, "ssGetDWork")->dwork, i, "ssGetDWork", "work vector");
   if (w.bytes.empty()) host_fault("ssGetDWork: work vector %d is not allocated before the block starts", i);
   return w.bytes.data();
+}
+
+void* const* ssGetDWorkTable(SimStruct* S, int* count) {
+  check(S, "ssGetDWorkTable");
+  *count = static_cast<int>(S->dwork_data.size());
+  return S->dwork_data.data();
 }
 
 void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }
@@ -175,10 +191,12 @@ void ssWriteRTWNameValuePair(SimStruct* S, int type, const char* name, const cha
   check(S, "ssWriteRTWNameValuePair")->rtw_pairs.push_back({type, name ? name : "", value ? value : ""});
 }
 
-void ssSetMethod(SimStruct* S, int flag, ssMethod method) { check(S, "ssSetMethod")->methods[flag] = method; }
+void ssSetMethod(SimStruct* S, int flag, ssMethod method) {
+  at(check(S, "ssSetMethod")->methods, flag - 100, "ssSetMethod", "method slot") = method;
+}
 ssMethod ssGetMethod(SimStruct* S, int flag) {
-  auto it = check(S, "ssGetMethod")->methods.find(flag);
-  return it == S->methods.end() ? nullptr : it->second;
+  check(S, "ssGetMethod");
+  return flag >= 100 && flag <= 145 ? S->methods[static_cast<size_t>(flag - 100)] : nullptr;
 }
 
 }  // extern "C"

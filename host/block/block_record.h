@@ -58,6 +58,7 @@ struct SimStruct_tag {
   std::vector<int> input_optim_opts;
 
   std::vector<host::WorkVector> dwork;
+  std::vector<void*> dwork_data;  // each work vector's data, once allocated
   void* user_data = nullptr;
   std::string error_status;
   bool has_error = false;
@@ -65,7 +66,7 @@ struct SimStruct_tag {
   std::array<uint32_t, 4> checksums{};
   int rtwcg = 0;
   ssMethod derivatives = nullptr;
-  std::map<int, ssMethod> methods;
+  std::array<ssMethod, 46> methods{};  // by flag - 100, for flags 100 to 145
   std::map<int, std::vector<intptr_t>> host_settings;  // code -> values applied, in order
   std::vector<host::RtwPair> rtw_pairs;
   std::vector<std::string> codegen_notes;  // what the run-time did for code generation

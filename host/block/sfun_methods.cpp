@@ -15,6 +15,8 @@
 #include "host/runtime/chart_info.h"
 #include "host/runtime/sf_runtime.h"
 
+bool host_array_number(const mxArray* a, double* out);
+
 namespace {
 
 const sf_machine_hooks* hooks_of(SimStruct* S) { return static_cast<const sf_machine_hooks*>(S->machine_hooks); }
@@ -253,9 +255,10 @@ SimStruct* sf_block_of_call(mxArray* plhs[]) {
 }
 
 int sf_flag_of_call(int nrhs, const mxArray* prhs[]) {
-  if (nrhs < 4 || !prhs || !prhs[3] || !mxIsNumeric(prhs[3]) || mxIsEmpty(prhs[3]))
+  double flag = 0;
+  if (nrhs < 4 || !prhs || !prhs[3] || !host_array_number(prhs[3], &flag))
     mexErrMsgTxt("A block method call needs the method flag as a number in prhs[3].");
-  return host::truncate_to_int32(mxGetScalar(prhs[3]));
+  return host::truncate_to_int32(flag);
 }
 
 }  // extern "C"

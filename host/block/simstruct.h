@@ -43,6 +43,10 @@ void ssSetDWorkWidth(SimStruct* S, int index, int width);
 DTypeId ssGetDWorkDataType(SimStruct* S, int index);
 int ssGetDWorkWidth(SimStruct* S, int index);
 void* ssGetDWork(SimStruct* S, int index);
+// The data of every work vector at once, for code that reads many of them
+// each step; the count of work vectors goes to *count. Valid until the
+// block's work vectors are registered again.
+void* const* ssGetDWorkTable(SimStruct* S, int* count);
 
 // User data (the chart info record) and error status.
 void* ssGetUserData(SimStruct* S);

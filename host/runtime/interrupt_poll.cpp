@@ -10,19 +10,18 @@
 namespace {
 constexpr int kPollsPerClockRead = 4096;
 constexpr double kDrawnowSeconds = 0.3;
-int polls_until_clock = kPollsPerClockRead;
 double last_drawnow = 0.0;
 
 double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 }  // namespace
 
-extern "C" void sf_interrupt_poll(SimStruct*) {
+extern "C" void sf_interrupt_poll_slow(SimStruct*) {
   if (host::user_interrupt_pending()) {
     host::clear_user_interrupt();
     sf_error_stop("Simulation interrupted by the user.");
   }
-  if (--polls_until_clock > 0) return;
-  polls_until_clock = kPollsPerClockRead;
+  if (sf_switches.polls_until_clock > 0) return;
+  sf_switches.polls_until_clock = kPollsPerClockRead;
   double now = processor_seconds();
   if (now - last_drawnow < kDrawnowSeconds) return;
   last_drawnow = now;

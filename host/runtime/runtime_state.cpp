@@ -1,13 +1,12 @@
 #include "host/runtime/runtime_state.h"
 
-sf_runtime_switches sf_switches = {nullptr, false, true};
+sf_runtime_switches sf_switches = {nullptr, false, true, 0, 1};
 
 #include <csignal>
 
 namespace host {
 
 namespace {
-volatile std::sig_atomic_t interrupt_pending = 0;
 constexpr size_t kMaxReports = 1000;
 }  // namespace
 
@@ -19,9 +18,9 @@ void add_report(const std::string& kind, const std::string& text) {
   reports.push_back({kind, text});
 }
 
-void request_user_interrupt() { interrupt_pending = 1; }
-bool user_interrupt_pending() { return interrupt_pending != 0; }
-void clear_user_interrupt() { interrupt_pending = 0; }
+void request_user_interrupt() { sf_switches.interrupt_requested = 1; }
+bool user_interrupt_pending() { return sf_switches.interrupt_requested != 0; }
+void clear_user_interrupt() { sf_switches.interrupt_requested = 0; }
 
 }  // namespace host
 

@@ -45,17 +45,25 @@ bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int 
 void sf_divide_by_zero_report(const sf_numbers* n);
 void sf_state_consistency_check(const sf_numbers* n);
 
-// ---- interrupt poll ----
-// Each 0.3 s of processor time runs "drawnow"; a pending user interrupt stops.
-void sf_interrupt_poll(SimStruct* S);
 
 // ---- the run-time's switches, read inline by the charts' hooks ----
 typedef struct sf_runtime_switches {
-  void* listener;  // the debugger attached, or none
-  bool coverage;   // the coverage recorder records
-  bool checks;     // the run-time's checks act
+  void* listener;                    // the debugger attached, or none
+  bool coverage;                     // the coverage recorder records
+  bool checks;                       // the run-time's checks act
+  volatile int interrupt_requested;  // a user interrupt (Ctrl-C) waits
+  int polls_until_clock;             // interrupt polls left before processor time is read
 } sf_runtime_switches;
 extern sf_runtime_switches sf_switches;
+
+// ---- interrupt poll ----
+// Each 0.3 s of processor time runs "drawnow"; a pending user interrupt
+// stops. The clock is read only every few thousand polls, so a poll is a
+// test and a count inline.
+void sf_interrupt_poll_slow(SimStruct* S);
+static inline void sf_interrupt_poll(SimStruct* S) {
+  if (sf_switches.interrupt_requested || --sf_switches.polls_until_clock <= 0) sf_interrupt_poll_slow(S);
+}
 
 // ---- debugger hooks: call only when sf_debugger_listening() ----
 static inline bool sf_debugger_listening(void) { return sf_switches.listener != 0; }

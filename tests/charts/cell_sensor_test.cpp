@@ -209,6 +209,7 @@ class CellSensorTest : public ::testing::Test {
     }
     host::allocate_work_vectors(S_);
     step_ = chart::Step{nullptr, S_, sf_numbers{0, 0, 0}, 0, static_cast<int32_t*>(ssGetDWork(S_, 0))};
+    step_.dwork = ssGetDWorkTable(S_, &step_.dwork_count);
   }
   void TearDown() override { host::destroy_block(S_); }
 
