@@ -62,7 +62,7 @@ inline bool condition(const Step& s, int point, bool outcome) { return cover(s, 
 // The integer check: the value truncated toward zero; a fraction (or a
 // value that is not a number) is reported as "non_integer_error".
 inline double integer(const Step& s, const char* expression, double v) {
-  double t = std::trunc(v);
+  double t = host::truncate_toward_zero(v);
   if (!(t == v)) sf_integer_fail(&s.n, expression, v);
   return t;
 }

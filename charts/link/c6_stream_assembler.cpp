@@ -62,7 +62,7 @@ uint8_t byte_at(const Step& s, const uint8_t* buffer, double i) {
 // the integer and bounds checks. A whole countBuffer from 0 to 117 passes
 // them all, so the chunk then moves at once.
 void append(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* dataIn) {
-  if (countBuffer >= 0 && countBuffer <= kBufferLength - kChunkLength && countBuffer == std::trunc(countBuffer)) {
+  if (countBuffer >= 0 && countBuffer <= kBufferLength - kChunkLength && countBuffer == host::truncate_toward_zero(countBuffer)) {
     std::memcpy(buffer + host::truncate_to_int32(countBuffer), dataIn, kChunkLength);
     return;
   }
@@ -75,7 +75,7 @@ void append(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* d
 // frame(k) = buffer(i + k) for k = 1 to 80, each position through the
 // bounds check; a whole i up to 120 passes it every time.
 void take_frame(const Step& s, uint8_t* frame, const uint8_t* buffer, double i) {
-  if (i >= 0 && i <= kBufferLength - kFrameLength && i == std::trunc(i)) {
+  if (i >= 0 && i <= kBufferLength - kFrameLength && i == host::truncate_toward_zero(i)) {
     std::memcpy(frame, buffer + host::truncate_to_int32(i), kFrameLength);
     return;
   }

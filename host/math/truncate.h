@@ -8,6 +8,13 @@
 
 namespace host {
 
+// std::trunc without the library call it costs on baseline x86-64: a
+// double of magnitude 2^52 or more is whole already, NaN stays NaN.
+inline double truncate_toward_zero(double v) {
+  if (!(std::fabs(v) < 4503599627370496.0)) return v;
+  return static_cast<double>(static_cast<int64_t>(v));
+}
+
 inline int32_t truncate_to_int32(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 2147483647.0) return INT32_MAX;
