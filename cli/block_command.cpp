@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "cli/json_value.h"
 #include "cli/state_file.h"
+#include "host/arrays/owned_array.h"
+#include "host/runtime/runtime_state.h"
 #include "sim/chart_catalog.h"
 #include "sim/engine.h"
 
@@ -44,6 +47,19 @@ sim::BlockDesc describe(const BlockOptions& o) {
   return desc;
 }
 
+// What the coverage recorder counted, as the debugger command interface
+// answers "coverage", written while the block is still registered.
+void write_coverage(sim::Module& module, const std::string& path) {
+  host::OwnedArray command(mxCreateString("sf_debug_api")), what(mxCreateString("coverage"));
+  host::OwnedArray answer(sim::command(module, {command.get(), what.get()}));
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  std::string text = to_json(answer.get()).dump(2) + "\n";
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw std::runtime_error("cannot write " + path);
+}
+
 int report(const std::string& text) {
   std::fprintf(stderr, "%s\n", text.c_str());
   return 1;
@@ -73,6 +89,7 @@ int run_block(const BlockOptions& o) {
   for (int p = 1; p < block.outputs(); ++p) output_ports.push_back(block.output(p));
 
   int status = 0;
+  host::runtime().coverage_on = !o.coverage.empty();
   try {
     engine.start();
     if (!o.load_state.empty()) load_state_file(engine, block, o.load_state, o.machine, o.chart);
@@ -94,6 +111,7 @@ int run_block(const BlockOptions& o) {
     }
     if (reader.interrupted()) status = report("Simulation interrupted by the user.");
     if (status == 0 && !o.save_state.empty()) save_state_file(engine, block, o.save_state, o.machine, o.chart);
+    if (!o.coverage.empty()) write_coverage(module, o.coverage);
     if (reader.trailing_bytes())
       std::fprintf(stderr, "brimlow: ignored %zu bytes at the end of the input that do not fill a step of %zu bytes\n",
                    reader.trailing_bytes(), inputs.bytes());

@@ -18,6 +18,7 @@ struct BlockOptions {
   Format format = Format::raw;
   std::string save_state;  // a snapshot file written after the last step
   std::string load_state;  // a snapshot file applied after initialise
+  std::string coverage;    // a JSON file of the coverage recorded over the run
 };
 
 // Runs the block; returns the exit status (0, or 1 when a step or method

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
   block_cmd->add_option("--path", block.path, "The block's path in its model");
   block_cmd->add_option("--save-state", block.save_state, "Save the block's snapshot after its last step (MAT-file)");
   block_cmd->add_option("--load-state", block.load_state, "Apply a saved snapshot before the first step (MAT-file)");
+  block_cmd->add_option("--coverage", block.coverage,
+                        "Record coverage over the run and write it as JSON (what sf_debug_api coverage answers)");
   block_cmd->footer(
       "Per step the block reads its input ports in port order and writes its output ports 1 and up.\n"
       "  Brimlow 5: 80 bytes in, 10 doubles out    Brimlow 6: 83 bytes in, 80 bytes out\n"

@@ -56,6 +56,8 @@ struct ChartCase {
   const char* name;
 };
 
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.machine << " chart " << c.chart; }
+
 class SnapshotRoundTrip : public ModuleTest, public ::testing::WithParamInterface<ChartCase> {};
 
 TEST_P(SnapshotRoundTrip, ARestoredBlockContinuesBitForBit) {

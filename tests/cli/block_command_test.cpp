@@ -1,8 +1,14 @@
 // `brimlow block` end to end: raw and csv records through the real module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
 
 #include "sim/link_stream.h"
 #include "tests/support/run_process.h"
@@ -95,6 +101,27 @@ TEST(Simulate, RunsTheLinkPathAndTheSensor) {
   // A fresh sensor hears 6, 4, 7, 5 and 6 towers in its first five steps.
   for (const char* heard : {"    1 ", "(6 heard)\n    2 ", "(4 heard)\n    3 ", "(7 heard)\n    4 ", "(5 heard)\n    5 "})
     EXPECT_NE(r.out.find(heard), std::string::npos) << heard;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockCommand, CoverageOfARunIsWrittenAsJson) {
+  std::string path = "/tmp/brimlow-coverage-" + std::to_string(getpid()) + ".json";
+  auto r = run_process({brimlow(), "block", "Brimlow", "7", "--coverage", path}, std::string(264 * 3, '\x01'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream in(path);
+  auto j = nlohmann::json::parse(in);
+  std::remove(path.c_str());
+  std::map<std::vector<double>, double> counts;  // kind, point, outcome -> count
+  for (const auto& e : j["elements"]) {
+    auto v = [&](const char* f) { return e[f]["values"][0].get<double>(); };
+    counts[{v("kind"), v("point"), v("outcome")}] = v("count");
+  }
+  EXPECT_EQ((counts[{0, 0, 0}]), 3) << "the script entry, once a step";
+  EXPECT_EQ((counts[{2, 0, 1}]), 99) << "the loop, once a value";
+  EXPECT_EQ((counts[{2, 0, 0}]), 3) << "the loop left, once a step";
 }
 
 }  // namespace

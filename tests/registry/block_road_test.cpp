@@ -126,6 +126,8 @@ struct NotPresentCase {
   std::string name_shown;
 };
 
+void PrintTo(const NotPresentCase& c, std::ostream* os) { *os << c.machine << " chart " << c.chart << " at " << c.path; }
+
 class NotPresent : public ModuleTest, public ::testing::WithParamInterface<NotPresentCase> {};
 
 TEST_P(NotPresent, StopsWithTheChartNameFromThePath) {
