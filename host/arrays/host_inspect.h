@@ -39,6 +39,9 @@ bool host_fail_now(host_fail_kind kind);
 #include "host/arrays/mx_array.h"
 extern "C" {
 #endif
+// The name of a class ("double", "uint8", "struct", ...).
+const char* host_class_name(mxClassID cls);
+
 // Whether two values have the same class, size, field names and every
 // element bit for bit.
 bool host_arrays_equal(const mxArray* a, const mxArray* b);

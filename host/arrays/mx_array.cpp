@@ -256,8 +256,10 @@ void mxDestroyArray(mxArray* a) {
 
 mxClassID mxGetClassID(const mxArray* a) { return checked(a, "mxGetClassID")->cls; }
 
-const char* mxGetClassName(const mxArray* a) {
-  switch (checked(a, "mxGetClassName")->cls) {
+const char* mxGetClassName(const mxArray* a) { return host_class_name(checked(a, "mxGetClassName")->cls); }
+
+const char* host_class_name(mxClassID cls) {
+  switch (cls) {
     case mxCELL_CLASS: return "cell";
     case mxSTRUCT_CLASS: return "struct";
     case mxLOGICAL_CLASS: return "logical";

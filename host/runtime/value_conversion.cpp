@@ -8,29 +8,10 @@
 #include <cstring>
 #include <string>
 
+#include "host/arrays/host_inspect.h"
 #include "host/runtime/sf_runtime.h"
 
 namespace {
-
-const char* class_name(mxClassID cls) {
-  switch (cls) {
-    case mxLOGICAL_CLASS: return "logical";
-    case mxCHAR_CLASS: return "char";
-    case mxDOUBLE_CLASS: return "double";
-    case mxSINGLE_CLASS: return "single";
-    case mxINT8_CLASS: return "int8";
-    case mxUINT8_CLASS: return "uint8";
-    case mxINT16_CLASS: return "int16";
-    case mxUINT16_CLASS: return "uint16";
-    case mxINT32_CLASS: return "int32";
-    case mxUINT32_CLASS: return "uint32";
-    case mxINT64_CLASS: return "int64";
-    case mxUINT64_CLASS: return "uint64";
-    case mxCELL_CLASS: return "cell";
-    case mxSTRUCT_CLASS: return "struct";
-    default: return "unknown";
-  }
-}
 
 bool is_plain_data_class(mxClassID cls) {
   return cls == mxLOGICAL_CLASS || cls == mxCHAR_CLASS || (cls >= mxDOUBLE_CLASS && cls <= mxUINT64_CLASS);
@@ -58,7 +39,7 @@ bool size_fits(const mxArray* value, size_t rows, size_t cols) {
 void check_shape(const char* name, mxClassID cls, int rows, int cols) {
   if (!is_plain_data_class(cls))
     sf_error_stop("The value of '%s' cannot be of class %s; only numeric, logical and char values convert.",
-                  label(name), class_name(cls));
+                  label(name), host_class_name(cls));
   if (rows < 0 || cols < 0) sf_error_stop("The value of '%s' cannot be %dx%d.", label(name), rows, cols);
 }
 
@@ -77,8 +58,8 @@ extern "C" void sf_mex_import(const mxArray* value, const char* name, void* data
   check_shape(name, cls, rows, cols);
   if (!value) sf_error_stop("The value of '%s' is missing.", label(name));
   if (mxGetClassID(value) != cls)
-    sf_error_stop("The value of '%s' must be of class %s, not %s.", label(name), class_name(cls),
-                  class_name(mxGetClassID(value)));
+    sf_error_stop("The value of '%s' must be of class %s, not %s.", label(name), host_class_name(cls),
+                  host_class_name(mxGetClassID(value)));
   if (!size_fits(value, static_cast<size_t>(rows), static_cast<size_t>(cols)))
     sf_error_stop("The value of '%s' must be %dx%d, not %s.", label(name), rows, cols, size_text(value).c_str());
   size_t count = mxGetNumberOfElements(value);

@@ -3,6 +3,8 @@
 // and whole steps of the body on a block of its own.
 #include <gtest/gtest.h>
 
+#include "tests/support/command_call.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -28,17 +30,10 @@
 
 namespace {
 
+using testing_support::stop_text;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTower1[3] = {44.73619, -93.0435199, 320};
-
-std::string stop_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const host::MatlabError& e) {
-    return e.text;
-  }
-  return "<no stop>";
-}
 
 // ---- geometry ----
 

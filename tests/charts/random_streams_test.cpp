@@ -3,6 +3,8 @@
 // computed here in a few lines, and the tables' published rows.
 #include <gtest/gtest.h>
 
+#include "tests/support/command_call.h"
+
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,8 @@
 #include "host/mex/matlab_error.h"
 
 namespace {
+
+using testing_support::stop_text;
 
 using sensor::RandomStreams;
 
@@ -47,15 +51,6 @@ struct TestStep {
   int32_t event = -1;
   chart::Step step{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, &event};
 };
-
-std::string stop_text(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const host::MatlabError& e) {
-    return e.text;
-  }
-  return "<no stop>";
-}
 
 // Published recurrences, computed independently of the chart's code.
 uint32_t park_miller(uint32_t s) { return static_cast<uint32_t>(uint64_t{s} * 16807u % 2147483647u); }

@@ -11,8 +11,12 @@
 #include "host/functions/host_functions.h"
 #include "host/mex/matlab_error.h"
 #include "host/runtime/sf_runtime.h"
+#include "tests/support/command_call.h"
 
 namespace {
+
+using testing_support::field_names;
+using testing_support::text_of;
 
 struct Destroy {
   void operator()(mxArray* a) const { mxDestroyArray(a); }
@@ -20,20 +24,6 @@ struct Destroy {
 using Owned = std::unique_ptr<mxArray, Destroy>;
 
 Owned decode(const std::string& text) { return Owned(host::decode_encoded_struct_array(text)); }
-
-std::string text_of(const mxArray* a) {
-  if (!a || !mxIsChar(a)) return "<not a text>";
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  s.pop_back();
-  return s;
-}
-
-std::vector<std::string> field_names(const mxArray* s) {
-  std::vector<std::string> names;
-  for (int f = 0; f < mxGetNumberOfFields(s); ++f) names.emplace_back(mxGetFieldNameByNumber(s, f));
-  return names;
-}
 
 void expect_struct(const mxArray* a, size_t rows, size_t cols, const std::vector<std::string>& fields) {
   ASSERT_NE(a, nullptr);

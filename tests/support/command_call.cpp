@@ -1,5 +1,7 @@
 #include "tests/support/command_call.h"
 
+#include "host/mex/matlab_error.h"
+
 #include "sim/engine.h"
 #include "tests/support/module_fixture.h"
 
@@ -62,6 +64,15 @@ std::vector<std::string> field_names(const mxArray* s) {
   std::vector<std::string> names;
   for (int f = 0; f < mxGetNumberOfFields(s); ++f) names.emplace_back(mxGetFieldNameByNumber(s, f));
   return names;
+}
+
+std::string stop_text(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const host::MatlabError& e) {
+    return e.text;
+  }
+  return "<no stop>";
 }
 
 }  // namespace testing_support

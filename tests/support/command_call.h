@@ -2,6 +2,8 @@
 // the call made through the engine on the shared module, the reply owned.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,8 @@ Reply ask(const std::vector<Arg>& args);
 
 // The text of a char array, "<not a text>" for anything else.
 std::string text_of(const mxArray* a);
+// The text of the MATLAB error or error stop that `f` ends with, or "<no stop>".
+std::string stop_text(const std::function<void()>& f);
 std::vector<std::string> field_names(const mxArray* s);
 
 }  // namespace testing_support
