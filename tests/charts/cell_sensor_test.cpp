@@ -3,8 +3,6 @@
 // and whole steps of the body on a block of its own.
 #include <gtest/gtest.h>
 
-#include "tests/support/command_call.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,6 +25,7 @@
 #include "host/mex/matlab_error.h"
 #include "host/runtime/runtime_state.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/command_call.h"
 
 namespace {
 

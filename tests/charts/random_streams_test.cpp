@@ -3,8 +3,6 @@
 // computed here in a few lines, and the tables' published rows.
 #include <gtest/gtest.h>
 
-#include "tests/support/command_call.h"
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -17,6 +15,7 @@
 #include "charts/sensor/shr3cong.h"
 #include "charts/sensor/twister.h"
 #include "host/mex/matlab_error.h"
+#include "tests/support/command_call.h"
 
 namespace {
 
