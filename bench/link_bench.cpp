@@ -175,3 +175,15 @@ void BM_C7Bare(benchmark::State& st) {
 BENCHMARK(BM_C7Bare);
 
 }  // namespace
+
+namespace {
+
+// The block road alone: a method that reaches the chart and does nothing
+// there (derivatives; the charts have none), for the road's own cost.
+void BM_RoadWithoutABody(benchmark::State& st) {
+  Road road(7);
+  for (auto _ : st) road.engine.call(*road.block, 106);
+}
+BENCHMARK(BM_RoadWithoutABody);
+
+}  // namespace
