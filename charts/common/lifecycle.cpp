@@ -101,10 +101,11 @@ void on_initialize(void* instance) {
   SimStruct* S = c->simStruct;
   check_persistent_variables(*c->spec, S);
   register_with_debugger(c, false);
-  *static_cast<int32_t*>(ssGetDWork(S, kCurrentEvent)) = -1;
+  Step s = step_of(c);  // a block without the chart's work vectors stops here
+  *s.event = -1;
   current_time() = ssGetT(S);
-  *static_cast<uint8_t*>(ssGetDWork(S, kActivity)) = 0;
-  for (const PersistentDesc& p : c->spec->persistents) *static_cast<bool*>(ssGetDWork(S, p.value_index + 1)) = false;
+  *s.work<uint8_t>(kActivity) = 0;
+  for (const PersistentDesc& p : c->spec->persistents) *s.work<bool>(p.value_index + 1) = false;
 }
 
 void on_terminate(void* instance) {

@@ -94,3 +94,18 @@ TEST_F(FailurePaths, ThePersistentVariablesOfCodeGenerationDiffer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FailurePaths, GeneratedCodeWithoutWorkVectorsStopsInitialiseCleanly) {
+  host::BlockSettings settings;
+  settings.code_generation = true;
+  sim::Block& b = engine().add_block(chart_block("Brimlow", 7, "M/S/C", settings));
+  engine().call(b, 111);
+  engine().call(b, 117);
+  EXPECT_EQ(error_of([&] { engine().call(b, 102); }),
+            "Stateflow Internal Error: \nThe block has 0 work vectors; work vector 0 was asked for.\n");
+  engine().call(b, 107);
+}
+
+}  // namespace
