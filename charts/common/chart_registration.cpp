@@ -9,10 +9,10 @@ namespace {
 constexpr uint32_t kModelCompileOnly = 0x8000;
 constexpr int kScopeInput = 1, kScopeOutput = 2;
 
-void declare_chart(const ChartSpec& spec, uint32_t machine, uint32_t number) {
+void declare_chart(const ChartSpec& def, uint32_t machine, uint32_t number) {
   sf_debug_set_chart_values(machine, number, 1, 0, 0, 0);
-  for (const PortDesc& in : spec.inputs) sf_debug_declare_data(machine, number, in.data, kScopeInput, 1, 0, in.name);
-  for (const PortDesc& out : spec.outputs) sf_debug_declare_data(machine, number, out.data, kScopeOutput, 0, 1, out.name);
+  for (const PortDesc& in : def.inputs) sf_debug_declare_data(machine, number, in.data, kScopeInput, 1, 0, in.name);
+  for (const PortDesc& out : def.outputs) sf_debug_declare_data(machine, number, out.data, kScopeOutput, 0, 1, out.name);
   sf_debug_set_chart_settings(machine, number, 0, 0, 2, 0, 0);
 }
 
@@ -29,38 +29,38 @@ void declare_coverage(const ScriptDesc& script, const sf_numbers& n) {
   sf_cov_declare_instance_object(&n, 0, 0, 0, 1, 0);
 }
 
-void declare_data_values(const ChartSpec& spec, SimStruct* S, const sf_numbers& n) {
-  for (const PortDesc& in : spec.inputs)
+void declare_data_values(const ChartSpec& def, SimStruct* S, const sf_numbers& n) {
+  for (const PortDesc& in : def.inputs)
     sf_debug_declare_data_type(&n, in.data, in.type, in.width, 1, 1.0, in.export_value, nullptr);
-  for (const PortDesc& out : spec.outputs)
+  for (const PortDesc& out : def.outputs)
     sf_debug_declare_data_type(&n, out.data, out.type, out.width, 1, 1.0, out.export_value, out.import_value);
-  for (const PortDesc& in : spec.inputs)
+  for (const PortDesc& in : def.inputs)
     sf_debug_set_data_address(&n, in.data, const_cast<void*>(sf_get_input_port_signal(S, in.port)));
-  for (const PortDesc& out : spec.outputs) sf_debug_set_data_address(&n, out.data, ssGetOutputPortSignal(S, out.port));
+  for (const PortDesc& out : def.outputs) sf_debug_set_data_address(&n, out.data, ssGetOutputPortSignal(S, out.port));
 }
 
 }  // namespace
 
 void register_with_debugger(ChartInstance* c, bool full) {
   SimStruct* S = c->simStruct;
-  const ChartSpec& spec = *c->spec;
+  const ChartSpec& def = *c->def;
   if (sf_is_generating_code(S)) return;
-  uint32_t machine = *spec.machine->machine_number;
+  uint32_t machine = *def.machine->machine_number;
   if (!full || (ssGetRootModelFlags(S) & kModelCompileOnly)) {
     sf_debug_reset_instance(machine, c->chartNumber, c->instanceNumber);
     return;
   }
-  int data_count = static_cast<int>(spec.inputs.size() + spec.outputs.size());
-  bool is_new = sf_debug_initialize_chart(machine, spec.chart_file_number, 1, 1, data_count, ssGetPath(S), S,
+  int data_count = static_cast<int>(def.inputs.size() + def.outputs.size());
+  bool is_new = sf_debug_initialize_chart(machine, def.chart_file_number, 1, 1, data_count, ssGetPath(S), S,
                                           &c->chartNumber, &c->instanceNumber) != 0;
-  if (is_new) declare_chart(spec, machine, c->chartNumber);
+  if (is_new) declare_chart(def, machine, c->chartNumber);
   sf_numbers n = numbers_of(c);
-  declare_coverage(spec.script, n);
+  declare_coverage(def.script, n);
   if (is_new) {
     static const int kDeclaration[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     sf_debug_chart_declaration(machine, c->chartNumber, kDeclaration);
   }
-  declare_data_values(spec, S, n);
+  declare_data_values(def, S, n);
 }
 
 }  // namespace chart

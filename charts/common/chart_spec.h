@@ -106,7 +106,7 @@ extern const ChartSpec kChart2;
 
 // Machine, chart and instance numbers of the instance, for the run-time.
 inline sf_numbers numbers_of(const ChartInstance* chart) {
-  return {*chart->spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
+  return {*chart->def->machine->machine_number, chart->chartNumber, chart->instanceNumber};
 }
 
 }  // namespace chart

@@ -84,29 +84,29 @@ size_t record_count(std::span<const ResolvedRows> parts) {
 
 }  // namespace
 
-void write_check_sum(const ChartSpec& spec, mxArray* checksum) {
+void write_check_sum(const ChartSpec& def, mxArray* checksum) {
   double* out = mxGetPr(checksum);
-  for (int i = 0; i < 4; ++i) out[i] = spec.descriptions->checksum[i];
+  for (int i = 0; i < 4; ++i) out[i] = def.descriptions->checksum[i];
 }
 
-mxArray* testpoint_info(const ChartSpec& spec) {
-  const char* texts[] = {spec.descriptions->testpoint_text};
+mxArray* testpoint_info(const ChartSpec& def) {
+  const char* texts[] = {def.descriptions->testpoint_text};
   return sf_decode_struct_array(texts, 1, 1);
 }
 
-mxArray* autoinheritance_info(const ChartSpec& spec) {
+mxArray* autoinheritance_info(const ChartSpec& def) {
   const char* fields[] = {"checksum", "inputs", "parameters", "outputs", "locals"};
   host::OwnedArray info(mxCreateStructMatrix_730(1, 1, 5, fields));
-  mxSetField_730(info.get(), 0, "checksum", mxCreateString(spec.descriptions->autoinheritance_checksum));
-  mxSetField_730(info.get(), 0, "inputs", port_list(spec.inputs));
+  mxSetField_730(info.get(), 0, "checksum", mxCreateString(def.descriptions->autoinheritance_checksum));
+  mxSetField_730(info.get(), 0, "inputs", port_list(def.inputs));
   mxSetField_730(info.get(), 0, "parameters", empty_double());
-  mxSetField_730(info.get(), 0, "outputs", port_list(spec.outputs));
+  mxSetField_730(info.get(), 0, "outputs", port_list(def.outputs));
   mxSetField_730(info.get(), 0, "locals", empty_double());
   return info.release();
 }
 
-mxArray* resolved_functions_info(const ChartSpec& spec) {
-  std::span<const ResolvedRows> parts = spec.descriptions->resolved_functions;
+mxArray* resolved_functions_info(const ChartSpec& def) {
+  std::span<const ResolvedRows> parts = def.descriptions->resolved_functions;
   if (parts.empty()) return mxCreateDoubleMatrix_730(0, 1, mxREAL);
   host::OwnedArray table(mxCreateStructMatrix_730(record_count(parts), 1, 0, nullptr));
   mwIndex index = 0;

@@ -44,17 +44,17 @@ extern const ChartDescriptions kC7Descriptions;
 extern const ChartDescriptions kC2Descriptions;
 
 // Writes the chart's four checksum numbers into a 1-by-4 double array.
-void write_check_sum(const ChartSpec& spec, mxArray* checksum);
+void write_check_sum(const ChartSpec& def, mxArray* checksum);
 
 // The 1-by-1 struct "varName", "path" of the chart's activity flag, decoded
 // by the host; a failing decode stops.
-mxArray* testpoint_info(const ChartSpec& spec);
+mxArray* testpoint_info(const ChartSpec& def);
 
 // The 1-by-1 struct "checksum", "inputs", "parameters", "outputs", "locals".
-mxArray* autoinheritance_info(const ChartSpec& spec);
+mxArray* autoinheritance_info(const ChartSpec& def);
 
 // The n-by-1 struct array "nameCaptureInfo", finished by the host's name
 // capture step; a chart without resolved functions gives a 0-by-1 double.
-mxArray* resolved_functions_info(const ChartSpec& spec);
+mxArray* resolved_functions_info(const ChartSpec& def);
 
 }  // namespace chart

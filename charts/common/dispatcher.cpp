@@ -8,13 +8,13 @@
 namespace chart {
 namespace {
 
-void dispatch(const ChartSpec& spec, SimStruct* S, unsigned method) {
+void dispatch(const ChartSpec& def, SimStruct* S, unsigned method) {
   switch (method) {
-    case 111: set_work_widths(spec, S); break;
-    case 117: start(spec, S); break;
-    case 118: process_parameters(spec, S); break;
+    case 111: set_work_widths(def, S); break;
+    case 117: start(def, S); break;
+    case 118: process_parameters(def, S); break;
     default:
-      sf_error_stop("Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n", spec.dispatcher_name,
+      sf_error_stop("Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n", def.dispatcher_name,
                     static_cast<int>(method));
   }
 }

@@ -13,15 +13,15 @@ double element_as_double(const void* data, DTypeId type, int i) {
 
 // Inputs as they arrive and outputs as they still hold the previous step,
 // in data-number order.
-void report_data(const Step& s, const ChartSpec& spec) {
-  int count = static_cast<int>(spec.inputs.size() + spec.outputs.size());
+void report_data(const Step& s, const ChartSpec& def) {
+  int count = static_cast<int>(def.inputs.size() + def.outputs.size());
   for (int data = 0; data < count; ++data) {
-    for (const PortDesc& in : spec.inputs) {
+    for (const PortDesc& in : def.inputs) {
       if (in.data != data) continue;
       const void* signal = sf_get_input_port_signal(s.S, in.port);
       for (int i = 0; i < in.width; ++i) data_change(s, data, element_as_double(signal, in.type, i));
     }
-    for (const PortDesc& out : spec.outputs) {
+    for (const PortDesc& out : def.outputs) {
       if (out.data != data) continue;
       const void* buffer = ssGetOutputPortSignal(s.S, out.port);
       for (int i = 0; i < out.width; ++i) data_change(s, data, element_as_double(buffer, out.type, i));
@@ -33,7 +33,7 @@ void report_data(const Step& s, const ChartSpec& spec) {
 
 Step step_of(ChartInstance* chart) {
   SimStruct* S = chart->simStruct;
-  Step s{chart, S, numbers_of(chart), chart->spec->position, nullptr};
+  Step s{chart, S, numbers_of(chart), chart->def->position, nullptr};
   s.dwork = ssGetDWorkTable(S, &s.dwork_count);
   s.event = s.work<int32_t>(kCurrentEvent);
   return s;
@@ -41,14 +41,14 @@ Step step_of(ChartInstance* chart) {
 
 void gateway(void* instance) {
   auto* chart = static_cast<ChartInstance*>(instance);
-  const ChartSpec& spec = *chart->spec;
+  const ChartSpec& def = *chart->def;
   Step s = step_of(chart);
-  for (const PortDesc& in : spec.inputs) sf_get_input_port_signal(s.S, in.port);
+  for (const PortDesc& in : def.inputs) sf_get_input_port_signal(s.S, in.port);
   current_time() = ssGetT(s.S);
   entry(s, kEntryGateway);
-  if (sf_debugger_listening()) report_data(s, spec);
+  if (sf_debugger_listening()) report_data(s, def);
   *s.event = -1;
-  spec.body(s);
+  def.body(s);
   sf_state_consistency_check(&s.n);
 }
 

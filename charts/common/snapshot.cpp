@@ -29,35 +29,35 @@ struct Slot {
   bool* not_empty;  // persistent variables only
 };
 
-Slot slot_of(const ChartSpec& spec, SimStruct* S, const SnapshotItem& item) {
+Slot slot_of(const ChartSpec& def, SimStruct* S, const SnapshotItem& item) {
   switch (item.kind) {
     case SnapshotKind::output: {
-      const PortDesc& out = spec.outputs[static_cast<size_t>(item.ref)];
+      const PortDesc& out = def.outputs[static_cast<size_t>(item.ref)];
       return {out.name, ssGetOutputPortSignal(S, out.port), class_of(out.type), out.width, nullptr};
     }
     case SnapshotKind::persistent: {
-      const PersistentDesc& p = spec.persistents[static_cast<size_t>(item.ref)];
+      const PersistentDesc& p = def.persistents[static_cast<size_t>(item.ref)];
       return {p.name, ssGetDWork(S, p.value_index), class_of(p.type), p.width,
               static_cast<bool*>(ssGetDWork(S, p.value_index + 1))};
     }
     case SnapshotKind::activity:
     default:
-      return {spec.activity_name, ssGetDWork(S, kActivity), mxUINT8_CLASS, 1, nullptr};
+      return {def.activity_name, ssGetDWork(S, kActivity), mxUINT8_CLASS, 1, nullptr};
   }
 }
 
 const ChartSpec& spec_of(SimStruct* S) {
   ChartInstance* c = instance_of(S);
   if (!c) sf_error_stop("%s", "Stateflow Internal Error: \nThe block has no chart instance.\n");
-  return *c->spec;
+  return *c->def;
 }
 
 // Calls "sfprivate" with (request, the block's handle, value, description)
 // and gives the first result, or stops with the request's failure text.
-mxArray* convert(const ChartSpec& spec, SimStruct* S, const char* request, mxArray* value) {
+mxArray* convert(const ChartSpec& def, SimStruct* S, const char* request, mxArray* value) {
   OwnedArray held_value(value);
   OwnedArray name(mxCreateString(request)), handle(mxCreateDoubleScalar(sf_block_handle(S)));
-  OwnedArray description(sim_state_info(spec));
+  OwnedArray description(sim_state_info(def));
   mxArray* args[] = {name.get(), handle.get(), held_value.get(), description.get()};
   OwnedArray result;
   int failed = sf_mex_call("sfprivate", 1, result.slot(), 4, args);
@@ -67,10 +67,10 @@ mxArray* convert(const ChartSpec& spec, SimStruct* S, const char* request, mxArr
 
 }  // namespace
 
-mxArray* build_raw_snapshot(const ChartSpec& spec, SimStruct* S) {
-  OwnedArray raw(mxCreateCellMatrix_700(spec.snapshot.size(), 1));
-  for (size_t i = 0; i < spec.snapshot.size(); ++i) {
-    Slot s = slot_of(spec, S, spec.snapshot[i]);
+mxArray* build_raw_snapshot(const ChartSpec& def, SimStruct* S) {
+  OwnedArray raw(mxCreateCellMatrix_700(def.snapshot.size(), 1));
+  for (size_t i = 0; i < def.snapshot.size(); ++i) {
+    Slot s = slot_of(def, S, def.snapshot[i]);
     mxArray* element = s.not_empty && !*s.not_empty ? mxCreateDoubleMatrix_730(0, 0, mxREAL)
                                                     : sf_mex_create(s.name, s.data, s.cls, s.rows, 1);
     mxSetCell_700(raw.get(), i, element);
@@ -78,14 +78,14 @@ mxArray* build_raw_snapshot(const ChartSpec& spec, SimStruct* S) {
   return raw.release();
 }
 
-void apply_raw_snapshot(const ChartSpec& spec, SimStruct* S, const mxArray* raw) {
+void apply_raw_snapshot(const ChartSpec& def, SimStruct* S, const mxArray* raw) {
   *static_cast<bool*>(ssGetDWork(S, kRestoredFlag)) = true;
-  if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != spec.snapshot.size())
-    sf_error_stop("The simulation state of %s must be a cell array of %zu elements.", spec.dispatcher_name,
-                  spec.snapshot.size());
-  for (size_t i = 0; i < spec.snapshot.size(); ++i) {
+  if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != def.snapshot.size())
+    sf_error_stop("The simulation state of %s must be a cell array of %zu elements.", def.dispatcher_name,
+                  def.snapshot.size());
+  for (size_t i = 0; i < def.snapshot.size(); ++i) {
     const mxArray* element = mxGetCell_700(raw, i);
-    Slot s = slot_of(spec, S, spec.snapshot[i]);
+    Slot s = slot_of(def, S, def.snapshot[i]);
     if (s.not_empty) {
       if (!element || mxIsEmpty(element)) {
         *s.not_empty = false;
@@ -97,29 +97,29 @@ void apply_raw_snapshot(const ChartSpec& spec, SimStruct* S, const mxArray* raw)
   }
 }
 
-mxArray* sim_state_info(const ChartSpec& spec) {
+mxArray* sim_state_info(const ChartSpec& def) {
   static const char* kFields[] = {"chartChecksum", "varInfo"};
   OwnedArray info(mxCreateStructMatrix_730(1, 1, 2, kFields));
   mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
-  for (int i = 0; i < 4; ++i) mxGetPr(checksum)[i] = spec.chart_checksum[i];
+  for (int i = 0; i < 4; ++i) mxGetPr(checksum)[i] = def.chart_checksum[i];
   mxSetField_730(info.get(), 0, "chartChecksum", checksum);
   mxSetField_730(info.get(), 0, "varInfo",
-                 sf_decode_struct_array(spec.snapshot_texts.data(), static_cast<int>(spec.snapshot_texts.size()),
-                                        static_cast<int>(spec.snapshot.size())));
+                 sf_decode_struct_array(def.snapshot_texts.data(), static_cast<int>(def.snapshot_texts.size()),
+                                        static_cast<int>(def.snapshot.size())));
   return info.release();
 }
 
 mxArray* get_sim_state(SimStruct* S) {
-  const ChartSpec& spec = spec_of(S);
-  return convert(spec, S, "chart_simctx_raw2high", build_raw_snapshot(spec, S));
+  const ChartSpec& def = spec_of(S);
+  return convert(def, S, "chart_simctx_raw2high", build_raw_snapshot(def, S));
 }
 
 void set_sim_state(SimStruct* S, const mxArray* state) {
-  const ChartSpec& spec = spec_of(S);
+  const ChartSpec& def = spec_of(S);
   if (!state) sf_error_stop("%s", "Stateflow Internal Error: \nNo simulation state was given to restore.\n");
-  OwnedArray result(convert(spec, S, "chart_simctx_high2raw", mxDuplicateArray(state)));
+  OwnedArray result(convert(def, S, "chart_simctx_high2raw", mxDuplicateArray(state)));
   OwnedArray raw(mxDuplicateArray(result.get()));
-  apply_raw_snapshot(spec, S, raw.get());
+  apply_raw_snapshot(def, S, raw.get());
   // The charts keep no debugger state of their own, so there is nothing more to update.
 }
 

@@ -41,9 +41,9 @@ constexpr const char* kPersistentMismatch =
 
 }  // namespace
 
-void register_work_vectors(const ChartSpec& spec, SimStruct* S) {
-  host::OwnedArray list(sf_decode_struct_array(spec.dwork_texts.data(), static_cast<int>(spec.dwork_texts.size()),
-                                               spec.dwork_count));
+void register_work_vectors(const ChartSpec& def, SimStruct* S) {
+  host::OwnedArray list(sf_decode_struct_array(def.dwork_texts.data(), static_cast<int>(def.dwork_texts.size()),
+                                               def.dwork_count));
   int n = static_cast<int>(mxGetNumberOfElements(list.get()));
   ssSetNumDWork(S, n);
   for (int i = 0; i < n; ++i) {
@@ -56,16 +56,16 @@ void register_work_vectors(const ChartSpec& spec, SimStruct* S) {
   }
 }
 
-void check_persistent_variables(const ChartSpec& spec, SimStruct* S) {
+void check_persistent_variables(const ChartSpec& def, SimStruct* S) {
   if (!sf_is_generating_code(S) && !sf_is_external_mode(S)) return;
-  mxArray* info = spec.machine->load_optimization_info();
-  host::OwnedArray words(sf_optim_info_array(S, info, spec.chart_file_number, spec.specialization_key, "dworkChecksum"));
+  mxArray* info = def.machine->load_optimization_info();
+  host::OwnedArray words(sf_optim_info_array(S, info, def.chart_file_number, def.specialization_key, "dworkChecksum"));
   if (!words.get()) return;
   const double* p = mxGetPr(words.get());
   mwSize n = mxGetNumberOfElements(words.get());
   for (int i = 0; i < 4; ++i) {
     uint32_t word = p && static_cast<mwSize>(i) < n ? host::truncate_to_uint32_mod(p[i]) : 0;
-    if (word != spec.persistent_words[i]) sf_error_stop("%s", kPersistentMismatch);
+    if (word != def.persistent_words[i]) sf_error_stop("%s", kPersistentMismatch);
   }
 }
 

@@ -11,8 +11,8 @@ namespace registry {
 namespace {
 
 
-mxArray* duplicate_of_table(const chart::ChartSpec& spec) {
-  host::OwnedArray table(chart::resolved_functions_info(spec));
+mxArray* duplicate_of_table(const chart::ChartSpec& def) {
+  host::OwnedArray table(chart::resolved_functions_info(def));
   return mxDuplicateArray(table.get());
 }
 
