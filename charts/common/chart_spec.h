@@ -84,7 +84,7 @@ struct ChartSpec {
   const char* specialization_key;
   uint32_t host_checksum[4];
   uint32_t persistent_words[4];  // what code generation must have registered for the same work vectors
-  uint32_t chart_checksum[4];
+  uint32_t chart_checksum[4];  // what "sf_get_check_sum" answers for the chart
   std::span<const SnapshotItem> snapshot;            // the raw snapshot's layout
   std::span<const char* const> snapshot_texts;       // its description, encoded, ten elements per text
   int reusable_inputs;

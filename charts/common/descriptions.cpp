@@ -86,7 +86,7 @@ size_t record_count(std::span<const ResolvedRows> parts) {
 
 void write_check_sum(const ChartSpec& def, mxArray* checksum) {
   double* out = mxGetPr(checksum);
-  for (int i = 0; i < 4; ++i) out[i] = def.descriptions->checksum[i];
+  for (int i = 0; i < 4; ++i) out[i] = def.chart_checksum[i];
 }
 
 mxArray* testpoint_info(const ChartSpec& def) {

@@ -30,7 +30,6 @@ struct ResolvedFunction {
 using ResolvedRows = std::span<const ResolvedFunction>;
 
 struct ChartDescriptions {
-  uint32_t checksum[4];              // the chart's own "sf_get_check_sum" answer
   const char* autoinheritance_checksum;
   const char* testpoint_text;        // encoded struct-array text of the one test point
   // Filled in this order into one table; no parts means the chart resolved

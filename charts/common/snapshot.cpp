@@ -1,6 +1,7 @@
 #include "charts/common/snapshot.h"
 
 #include "charts/common/chart_instance.h"
+#include "charts/common/descriptions.h"
 #include "host/arrays/owned_array.h"
 #include "host/runtime/sf_runtime.h"
 
@@ -101,7 +102,7 @@ mxArray* sim_state_info(const ChartSpec& def) {
   static const char* kFields[] = {"chartChecksum", "varInfo"};
   OwnedArray info(mxCreateStructMatrix_730(1, 1, 2, kFields));
   mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
-  for (int i = 0; i < 4; ++i) mxGetPr(checksum)[i] = def.chart_checksum[i];
+  write_check_sum(def, checksum);
   mxSetField_730(info.get(), 0, "chartChecksum", checksum);
   mxSetField_730(info.get(), 0, "varInfo",
                  sf_decode_struct_array(def.snapshot_texts.data(), static_cast<int>(def.snapshot_texts.size()),

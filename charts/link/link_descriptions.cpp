@@ -1,4 +1,4 @@
-// What the three link charts tell the host's tools: checksums, test points,
+// What the three link charts tell the host's tools: test points,
 // autoinheritance checksums and the library functions their scripts
 // resolved. The decoder and the encoder both go through typecast, so the
 // encoder's table reuses the decoder's rows.
@@ -43,21 +43,18 @@ constexpr ResolvedRows kC7Parts[] = {kC7Typecast,  c5_rows(6, 8),   c5_rows(5, 5
 }  // namespace
 
 constinit const ChartDescriptions kC5Descriptions{
-    .checksum = {1936990496u, 4003680978u, 4141023481u, 2079766720u},
     .autoinheritance_checksum = "zbzloZIBm0aYp3KUTDqFqB",
     .testpoint_text = "100 S'varName','path'{{T\"is_active_c5_Brimlow\",T\"is_active_c5_Brimlow\"}}",
     .resolved_functions = kC5Parts,
 };
 
 constinit const ChartDescriptions kC6Descriptions{
-    .checksum = {3849963056u, 1072739403u, 2089937231u, 1955103050u},
     .autoinheritance_checksum = "LslHtuTfbWVT29sRzQidG",
     .testpoint_text = "100 S'varName','path'{{T\"is_active_c6_Brimlow\",T\"is_active_c6_Brimlow\"}}",
     .resolved_functions = {},
 };
 
 constinit const ChartDescriptions kC7Descriptions{
-    .checksum = {3284025028u, 2702656769u, 3954173756u, 3793545023u},
     .autoinheritance_checksum = "CgsvdE3a4Sgf0y4zLmeGMF",
     .testpoint_text = "100 S'varName','path'{{T\"is_active_c7_Brimlow\",T\"is_active_c7_Brimlow\"}}",
     .resolved_functions = kC7Parts,

@@ -137,7 +137,6 @@ constexpr ResolvedRows kC2Parts[] = {kC2RowsFirstHalf, kC2RowsSecondHalf};
 }  // namespace
 
 constinit const ChartDescriptions kC2Descriptions{
-    .checksum = {2494868177u, 2600618742u, 1300999277u, 2680415277u},
     .autoinheritance_checksum = "WDvL0SsSPHOn9C1SZLyMBB",
     .testpoint_text = "100 S'varName','path'{{T\"is_active_c2_Marrowfield\",T\"is_active_c2_Marrowfield\"}}",
     .resolved_functions = kC2Parts,
