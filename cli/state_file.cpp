@@ -91,9 +91,9 @@ void load_state_file(sim::Engine& engine, sim::Block& block, const std::string& 
     throw std::runtime_error(path + ": the snapshot is of " + chart_name(file_machine, file_chart_number) +
                              ", not of " + chart_name(machine, chart));
 
-  Value checksum(mxCreateDoubleMatrix_730(1, 4, mxREAL));
-  for (int i = 0; i < 4; ++i) mxGetPr(checksum.get())[i] = layout.checksum[static_cast<size_t>(i)];
-  if (!host_arrays_equal(field(file.get(), "checksum", path), checksum.get()))
+  // The block's own form gives the checksum and description to compare and the items to fill.
+  Value form(engine.get_sim_state(block));
+  if (!host_arrays_equal(field(file.get(), "checksum", path), mxGetField_700(form.get(), 0, "chartChecksum")))
     throw std::runtime_error(path + ": the snapshot's checksum is not that of " + chart_name(machine, chart));
 
   const mxArray* values = field(file.get(), "values", path);
@@ -102,8 +102,6 @@ void load_state_file(sim::Engine& engine, sim::Block& block, const std::string& 
                              " elements");
   for (size_t i = 0; i < layout.snapshot.size(); ++i) check_element(mxGetCell_700(values, i), layout.snapshot[i], i, path);
 
-  // The block's own form gives the description to compare and the items to fill.
-  Value form(engine.get_sim_state(block));
   if (!host_arrays_equal(field(file.get(), "description", path), mxGetField_700(form.get(), 0, "description")))
     throw std::runtime_error(path + ": the snapshot description is not that of " + chart_name(machine, chart));
   mxArray* items = mxGetField_700(form.get(), 0, "items");

@@ -14,21 +14,18 @@ std::vector<ChartPorts> build() {
   std::vector<ChartPorts> charts;
   charts.push_back({"Brimlow", 5, "frame decoder", {"frameIn"}, {"", "frameOut"},
                     {port(SS_UINT8, 80)}, {port(SS_DOUBLE, 1), port(SS_DOUBLE, 10)},
-                    {output("frameOut", mxDOUBLE_CLASS, 10), activity("is_active_c5_Brimlow")},
-                    {1936990496, 4003680978, 4141023481, 2079766720}});
+                    {output("frameOut", mxDOUBLE_CLASS, 10), activity("is_active_c5_Brimlow")}});
   charts.push_back({"Brimlow", 6, "stream frame assembler", {"dataIn"}, {"", "frameOut"},
                     {port(SS_UINT8, 83)}, {port(SS_DOUBLE, 1), port(SS_UINT8, 80)},
                     {output("frameOut", mxUINT8_CLASS, 80), persistent("buffer", mxUINT8_CLASS, 200),
                      persistent("count", mxDOUBLE_CLASS, 1), persistent("countBuffer", mxDOUBLE_CLASS, 1),
                      persistent("countHeader", mxDOUBLE_CLASS, 1), persistent("frame", mxUINT8_CLASS, 80),
-                     persistent("lastFrame", mxUINT8_CLASS, 80), activity("is_active_c6_Brimlow")},
-                    {3849963056, 1072739403, 2089937231, 1955103050}});
+                     persistent("lastFrame", mxUINT8_CLASS, 80), activity("is_active_c6_Brimlow")}});
   charts.push_back({"Brimlow", 7, "value byte-order encoder", {"frameIn"}, {"", "frameOut"},
                     {port(SS_DOUBLE, 33)}, {port(SS_DOUBLE, 1), port(SS_DOUBLE, 33)},
-                    {output("frameOut", mxDOUBLE_CLASS, 33), activity("is_active_c7_Brimlow")},
-                    {3284025028, 2702656769, 3954173756, 3793545023}});
+                    {output("frameOut", mxDOUBLE_CLASS, 33), activity("is_active_c7_Brimlow")}});
   ChartPorts sensor{"Marrowfield", 2, "cellular position sensor", {"Lat", "Lon", "Alt"}, {""}, {}, {port(SS_DOUBLE, 1)},
-                    {}, {2494868177, 2600618742, 1300999277, 2680415277}};
+                    {}};
   for (int i = 0; i < 3; ++i) sensor.inputs.push_back(port(SS_DOUBLE, 1));
   for (const char* kind : {"CellID", "TA"}) {
     for (int k = 1; k <= 7; ++k) {

@@ -28,7 +28,6 @@ struct ChartPorts {
   std::vector<std::string> input_names, output_names;  // one per port
   std::vector<host::PortSpec> inputs, outputs;         // outputs[0] is output port 0, which no chart uses
   std::vector<SnapshotElement> snapshot;               // in layout order
-  std::vector<double> checksum;                        // the chart's four checksum numbers
 };
 
 // The chart's ports, or none when no model places that chart.
