@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/arrays/owned_array.h"
 #include "host/block/block_record.h"
 #include "host/math/truncate.h"
 #include "host/mex/matlab_error.h"
@@ -30,12 +31,6 @@ void guarded(SimStruct* S, void (*method)(SimStruct*)) {
   }
 }
 
-// Destroys an array value when the scope ends.
-struct Owned {
-  mxArray* value = nullptr;
-  ~Owned() { mxDestroyArray(value); }
-};
-
 // The block's path after its first "/", the last 900 characters of it when
 // it is longer.
 void stop_not_present(SimStruct* S) {
@@ -53,34 +48,34 @@ void stop_not_present(SimStruct* S) {
 // Routes set work widths (111), start (117) or process parameters (118) by
 // machine name and chart file number into the module.
 void route_chart_method(SimStruct* S, int method) {
-  Owned specialization;
+  host::OwnedArray specialization;
   {
-    mxArray* args[] = {mxCreateString("get_sfun_block_specialization"), mxCreateDoubleScalar(ssGetBlockHandle(S)),
-                       mxCreateDoubleScalar(method == 111 ? 1 : 0)};
-    Owned a0{args[0]}, a1{args[1]}, a2{args[2]};
-    mexCallMATLAB(1, &specialization.value, 3, args, "sfprivate");
+    host::OwnedArray request(mxCreateString("get_sfun_block_specialization"));
+    host::OwnedArray handle(mxCreateDoubleScalar(ssGetBlockHandle(S))), for_widths(mxCreateDoubleScalar(method == 111));
+    mxArray* args[] = {request.get(), handle.get(), for_widths.get()};
+    mexCallMATLAB(1, specialization.slot(), 3, args, "sfprivate");
   }
   char specialization_text[1024] = "";
-  if (specialization.value) mxGetString_730(specialization.value, specialization_text, sizeof specialization_text);
+  if (specialization.get()) mxGetString_730(specialization.get(), specialization_text, sizeof specialization_text);
   specialization_text[sizeof specialization_text - 1] = '\0';
 
-  Owned machine, chart;
+  host::OwnedArray machine, chart;
   {
+    host::OwnedArray request(mxCreateString("get_machine_and_chart_file_number"));
+    host::OwnedArray handle(mxCreateDoubleScalar(ssGetBlockHandle(S)));
+    mxArray* args[] = {request.get(), handle.get()};
     mxArray* answers[2] = {nullptr, nullptr};
-    mxArray* args[] = {mxCreateString("get_machine_and_chart_file_number"), mxCreateDoubleScalar(ssGetBlockHandle(S))};
-    Owned a0{args[0]}, a1{args[1]};
     mexCallMATLAB(2, answers, 2, args, "sfprivate");
-    machine.value = answers[0];
-    chart.value = answers[1];
+    machine.reset(answers[0]);
+    chart.reset(answers[1]);
   }
   char machine_name[1000] = "";
-  if (machine.value) mxGetString_730(machine.value, machine_name, sizeof machine_name);
+  if (machine.get()) mxGetString_730(machine.get(), machine_name, sizeof machine_name);
   machine_name[sizeof machine_name - 1] = '\0';
-  int chart_file_number = chart.value ? host::truncate_to_int32(mxGetScalar(chart.value)) : 0;
+  int chart_file_number = chart.get() ? host::truncate_to_int32(mxGetScalar(chart.get())) : 0;
 
   int handled = hooks_of(S)->method_dispatcher(S, machine_name, chart_file_number, specialization_text, method, nullptr);
-  mxDestroyArray(specialization.value);
-  specialization.value = nullptr;
+  specialization.reset();
   if (!handled) stop_not_present(S);
 }
 
