@@ -50,11 +50,6 @@ void sf_size_mismatch_fail(int32_t a, int32_t b) {
   sf_error_stop("Simulation stopped due to size mismatch error: %d ~= %d.", a, b);
 }
 
-bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int, int32_t) {
-  if (!std::isfinite(start) || !std::isfinite(step) || !std::isfinite(end) || step == 0) return false;
-  return std::fabs((end - start) / step) < 2147483647.0;
-}
-
 void sf_loop_range_fail(double start, double step, double end) {
   char text[256];
   std::snprintf(text, sizeof text, "%g:%g:%g", start, step, end);

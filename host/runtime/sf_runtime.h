@@ -40,7 +40,15 @@ void sf_array_bounds_fail(const sf_numbers* n, const char* name, int32_t index, 
 void sf_integer_fail(const sf_numbers* n, const char* expression, double value);
 [[noreturn]] void sf_size_mismatch_fail(int32_t a, int32_t b);
 [[noreturn]] void sf_loop_range_fail(double start, double step, double end);
-bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int cls, int32_t count);
+// Whether start:step:end has an exact iteration count: every bound finite,
+// a step that is not zero, and fewer than 2^31 - 1 steps.
+static inline bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int cls, int32_t count) {
+  (void)cls;
+  (void)count;
+  double steps = (end - start) / step;
+  return step != 0 && step - step == 0 && start - start == 0 && steps - steps == 0 &&
+         (steps < 0 ? -steps : steps) < 2147483647.0;
+}
 // Reports "divide_by_zero_error"; stops unless the debugger answers non-zero.
 void sf_divide_by_zero_report(const sf_numbers* n);
 void sf_state_consistency_check(const sf_numbers* n);
