@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   auto* block_cmd = app.add_subcommand("block", "Run one block from start to terminate over input records");
   block_cmd->add_option("machine", block.machine, "Machine name (Brimlow, Marrowfield)")->required();
   block_cmd->add_option("chart", block.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")->required();
-  block_cmd->add_option("--steps", block.steps, "Run N steps (default: one per whole input record)");
+  block_cmd->add_option("--steps", block.steps, "Run N steps (default: one per whole input record)")
+      ->check(CLI::NonNegativeNumber);
   block_cmd->add_option("--in", block.in, "Input file (default: standard input)");
   block_cmd->add_option("--out", block.out, "Output file (default: standard output)");
   block_cmd->add_option("--format", format, "Record format: raw (little-endian bytes) or csv")

@@ -81,6 +81,7 @@ TEST(BlockCommand, UsageErrorsExitWithTwo) {
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--format", "xml"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "frobnicate"}).status, 2);
+  EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--steps", "-3"}).status, 2);
   auto help = run_process({brimlow(), "block", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("80 bytes in, 10 doubles out"), std::string::npos);
