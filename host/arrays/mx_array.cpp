@@ -51,15 +51,19 @@ constexpr size_t kRecentlyChecked = 64;
 const mxArray* recently_checked[kRecentlyChecked] = {};
 size_t recent_slot(const mxArray* a) { return (reinterpret_cast<uintptr_t>(a) >> 4) % kRecentlyChecked; }
 
-const mxArray* checked(const mxArray* a, const char* call) {
-  size_t slot = recent_slot(a);
-  if (a && recently_checked[slot] == a) return a;
+// The set is asked only when the value is not among the recently checked.
+__attribute__((noinline)) const mxArray* checked_slowly(const mxArray* a, const char* call) {
   if (!a) host_fault("%s: no array value", call);
   if (!live_values().count(a)) host_fault("%s: %p is not a live array value (destroyed already?)", call, (const void*)a);
-  recently_checked[slot] = a;
+  recently_checked[recent_slot(a)] = a;
   return a;
 }
-mxArray* checked(mxArray* a, const char* call) {
+
+inline const mxArray* checked(const mxArray* a, const char* call) {
+  if (a && recently_checked[recent_slot(a)] == a) return a;
+  return checked_slowly(a, call);
+}
+inline mxArray* checked(mxArray* a, const char* call) {
   checked(static_cast<const mxArray*>(a), call);
   return a;
 }

@@ -4,6 +4,7 @@
 // error stop and leave its text in the block's error status.
 #include "host/block/sfun_methods.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -188,10 +189,12 @@ const FlagEntry kFlags[] = {
 };
 
 const FlagEntry* flag_entry(int flag) {
-  for (const FlagEntry& e : kFlags) {
-    if (e.flag == flag) return &e;
-  }
-  return nullptr;
+  static const std::array<const FlagEntry*, 46> by_flag = [] {
+    std::array<const FlagEntry*, 46> table{};
+    for (const FlagEntry& e : kFlags) table[static_cast<size_t>(e.flag - 100)] = &e;
+    return table;
+  }();
+  return flag >= 100 && flag <= 145 ? by_flag[static_cast<size_t>(flag - 100)] : nullptr;
 }
 
 void run_sim_state_method(SimStruct* S, int flag) {
