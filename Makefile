@@ -2,15 +2,20 @@
 # builds and runs every test, in the optimised and the sanitizer builds.
 JOBS ?= $(shell nproc)
 
-.PHONY: all build sanitize run test test-release test-sanitize bench clean
+.PHONY: all deps build sanitize run test test-release test-sanitize bench clean
 
 all: build
 
-build:
+# Missing Debian packages are installed first (as root), so both quick-start
+# commands work on a fresh machine.
+deps:
+	@bash .ci/deps
+
+build: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 
-sanitize:
+sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 
