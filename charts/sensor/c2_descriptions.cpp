@@ -1,4 +1,4 @@
-// What chart 2 tells the host's tools: its checksum, test point,
+// What chart 2 tells the host's tools: its test point,
 // autoinheritance checksum and the library functions its script resolved,
 // in the order they were resolved. The table is built in two halves.
 #include <iterator>

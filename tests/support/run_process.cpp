@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input) {
+Spawned spawn_process(const std::vector<std::string>& argv) {
   int in[2], out[2], err[2];
   if (pipe(in) || pipe(out) || pipe(err)) return {};
   pid_t pid = fork();
@@ -28,6 +28,14 @@ ProcessResult run_process(const std::vector<std::string>& argv, const std::strin
   close(in[0]);
   close(out[1]);
   close(err[1]);
+  return {pid, in[1], out[0], err[0]};
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input) {
+  Spawned p = spawn_process(argv);
+  if (p.pid < 0) return {};
+  int in[2] = {-1, p.in}, out[2] = {p.out, -1}, err[2] = {p.err, -1};
+  pid_t pid = p.pid;
   std::signal(SIGPIPE, SIG_IGN);
   fcntl(in[1], F_SETFL, O_NONBLOCK);
   ProcessResult result;

@@ -13,6 +13,14 @@ struct ProcessResult {
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input = {});
 
+// A started program and our ends of its standard input, output and error,
+// for tests that talk to it while it runs.
+struct Spawned {
+  int pid = -1;
+  int in = -1, out = -1, err = -1;
+};
+Spawned spawn_process(const std::vector<std::string>& argv);
+
 // The command line under test.
 inline std::string brimlow() { return BRIMLOW_BIN; }
 
