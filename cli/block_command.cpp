@@ -9,7 +9,7 @@
 
 #include "cli/json_value.h"
 #include "cli/state_file.h"
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 #include "host/runtime/runtime_state.h"
 #include "sim/chart_catalog.h"
 #include "sim/engine.h"

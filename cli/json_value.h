@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace cli {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 
 namespace cli {
 

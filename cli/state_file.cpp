@@ -6,7 +6,7 @@
 
 #include "cli/mat_file.h"
 #include "host/arrays/host_inspect.h"
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 #include "sim/chart_catalog.h"
 
 namespace cli {

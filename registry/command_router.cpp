@@ -2,7 +2,7 @@
 // machines' query handlers in a fixed order.
 #include "registry/command_router.h"
 
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"
 

@@ -3,8 +3,8 @@
 // info.
 #include "registry/machines.h"
 
-#include "host/mex/mex_services.h"
-#include "host/runtime/sf_runtime.h"
+#include "mex_services.h"
+#include "sf_runtime.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ mxArray* Marrowfield_load_optimization_info() { return load_optimization_info(kM
 void Brimlow_unload_optimization_info() { unload_optimization_info(kBrimlowRow); }
 void Marrowfield_unload_optimization_info() { unload_optimization_info(kMarrowfieldRow); }
 
-namespace registry {
-const chart::MachineServices kBrimlow{"Brimlow", &Brimlow_machine_number, Brimlow_load_optimization_info,
+namespace chart {
+const MachineServices kBrimlowMachine{"Brimlow", &Brimlow_machine_number, Brimlow_load_optimization_info,
                                       Brimlow_unload_optimization_info};
-const chart::MachineServices kMarrowfield{"Marrowfield", &Marrowfield_machine_number,
+const MachineServices kMarrowfieldMachine{"Marrowfield", &Marrowfield_machine_number,
                                           Marrowfield_load_optimization_info, Marrowfield_unload_optimization_info};
-}  // namespace registry
+}  // namespace chart

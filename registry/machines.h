@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "charts/common/chart_spec.h"
-#include "host/arrays/mx_array.h"
-#include "host/block/simstruct.h"
+#include "charts/common/machine_services.h"
+#include "mx_array.h"
+#include "simstruct.h"
 
 extern uint32_t Brimlow_machine_number;
 extern uint32_t Marrowfield_machine_number;
@@ -22,8 +22,3 @@ mxArray* Brimlow_load_optimization_info();
 mxArray* Marrowfield_load_optimization_info();
 void Brimlow_unload_optimization_info();
 void Marrowfield_unload_optimization_info();
-
-namespace registry {
-extern const chart::MachineServices kBrimlow;
-extern const chart::MachineServices kMarrowfield;
-}  // namespace registry

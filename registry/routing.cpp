@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "charts/common/dispatchers.h"
-#include "host/block/sfun_methods.h"
+#include "sfun_methods.h"
 #include "registry/machines.h"
 
 int Brimlow_method_dispatcher(SimStruct* S, int chartFileNumber, const char*, int method, void* data) {
@@ -36,7 +36,6 @@ namespace {
 const sf_machine_hooks kMachineHooks{machine_method_dispatcher, machines_initialize, machines_terminate};
 }  // namespace
 
-int install_block_methods(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  if (nlhs < 0 && sf_flag_of_call(nrhs, prhs) == 111) sf_install_block_methods(sf_block_of_call(plhs), &kMachineHooks);
-  return 0;
+void install_block_methods(SimStruct* S, int flag) {
+  if (flag == SS_METHOD_SET_WORK_WIDTHS) sf_install_block_methods(S, &kMachineHooks);
 }

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 
 namespace sim {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "host/block/simstruct.h"
-#include "host/runtime/chart_info.h"
-#include "host/runtime/sf_runtime.h"
+#include "simstruct.h"
+#include "chart_info.h"
+#include "sf_runtime.h"
 
 namespace chart {
 

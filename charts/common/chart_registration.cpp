@@ -1,7 +1,7 @@
 #include "charts/common/chart_registration.h"
 
 #include "charts/common/chart_spec.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace chart {
 namespace {

@@ -7,18 +7,11 @@
 #include <span>
 
 #include "charts/common/chart_step.h"
-#include "host/arrays/mx_array.h"
-#include "host/block/simstruct.h"
+#include "charts/common/machine_services.h"
+#include "mx_array.h"
+#include "simstruct.h"
 
 namespace chart {
-
-// A machine's services that its charts use.
-struct MachineServices {
-  const char* name;
-  uint32_t* machine_number;               // from the machine's debugger registration
-  mxArray* (*load_optimization_info)();   // cached, persistent
-  void (*unload_optimization_info)();
-};
 
 struct PortDesc {
   const char* name;

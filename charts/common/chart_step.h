@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "charts/common/chart_instance.h"
-#include "host/math/truncate.h"
-#include "host/runtime/sf_runtime.h"
+#include "truncate.h"
+#include "sf_runtime.h"
 
 namespace chart {
 

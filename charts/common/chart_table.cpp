@@ -6,7 +6,6 @@
 #include "charts/common/lifecycle.h"
 #include "charts/common/snapshot.h"
 #include "charts/common/symbol_converters.h"
-#include "registry/machines.h"
 
 namespace chart {
 namespace {
@@ -103,7 +102,7 @@ const char* const kSnapshotTextC2[] = {
 }  // namespace
 
 const ChartSpec kChart5{
-    .machine = &registry::kBrimlow,
+    .machine = &kBrimlowMachine,
     .chart_file_number = 5,
     .dispatcher_name = "c5_Brimlow_method_dispatcher",
     .position = 0,
@@ -130,7 +129,7 @@ const ChartSpec kChart5{
 };
 
 const ChartSpec kChart6{
-    .machine = &registry::kBrimlow,
+    .machine = &kBrimlowMachine,
     .chart_file_number = 6,
     .dispatcher_name = "c6_Brimlow_method_dispatcher",
     .position = 1,
@@ -157,7 +156,7 @@ const ChartSpec kChart6{
 };
 
 const ChartSpec kChart7{
-    .machine = &registry::kBrimlow,
+    .machine = &kBrimlowMachine,
     .chart_file_number = 7,
     .dispatcher_name = "c7_Brimlow_method_dispatcher",
     .position = 2,
@@ -184,7 +183,7 @@ const ChartSpec kChart7{
 };
 
 const ChartSpec kChart2{
-    .machine = &registry::kMarrowfield,
+    .machine = &kMarrowfieldMachine,
     .chart_file_number = 2,
     .dispatcher_name = "c2_Marrowfield_method_dispatcher",
     .position = 0,

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/arrays/owned_array.h"
-#include "host/runtime/sf_runtime.h"
+#include "owned_array.h"
+#include "sf_runtime.h"
 
 namespace chart {
 namespace {

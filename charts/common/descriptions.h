@@ -8,7 +8,7 @@
 #include <span>
 
 #include "charts/common/chart_spec.h"
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace chart {
 

@@ -10,9 +10,9 @@ namespace {
 
 void dispatch(const ChartSpec& def, SimStruct* S, unsigned method) {
   switch (method) {
-    case 111: set_work_widths(def, S); break;
-    case 117: start(def, S); break;
-    case 118: process_parameters(def, S); break;
+    case SS_METHOD_SET_WORK_WIDTHS: set_work_widths(def, S); break;
+    case SS_METHOD_START: start(def, S); break;
+    case SS_METHOD_PROCESS_PARAMETERS: process_parameters(def, S); break;
     default:
       sf_error_stop("Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n", def.dispatcher_name,
                     static_cast<int>(method));

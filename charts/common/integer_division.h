@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace chart {
 

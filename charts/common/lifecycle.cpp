@@ -7,9 +7,8 @@
 #include "charts/common/chart_registration.h"
 #include "charts/common/snapshot.h"
 #include "charts/common/work_vectors.h"
-#include "host/math/truncate.h"
-#include "host/runtime/sf_runtime.h"
-#include "registry/machines.h"
+#include "truncate.h"
+#include "sf_runtime.h"
 
 namespace chart {
 namespace {
@@ -25,13 +24,13 @@ void declare_code_generation(const ChartSpec& def, SimStruct* S) {
   int chart = def.chart_file_number;
   mxArray* info = def.machine->load_optimization_info();
   int inlinable = host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "chart_inlinable"));
-  ssCallHostSetting(S, 31, inlinable, nullptr);
+  ssCallHostSetting(S, SS_SETTING_INLINABLE, inlinable, nullptr);
   ssSetRTWCG(S, host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "RTWCG")) & 1);
-  ssCallHostSetting(S, 92, 1, nullptr);
-  ssCallHostSetting(S, 93, 1, nullptr);
-  if (ssOffersHostSetting(S, 98)) {
+  ssCallHostSetting(S, SS_SETTING_CODE_GENERATION_A, 1, nullptr);
+  ssCallHostSetting(S, SS_SETTING_CODE_GENERATION_B, 1, nullptr);
+  if (ssOffersHostSetting(S, SS_SETTING_GATEWAY_INLINED_ONCE)) {
     double v = sf_optim_info_number(S, info, chart, key, "gatewayCannotBeInlinedMultipleTimes");
-    ssCallHostSetting(S, 98, host::truncate_to_int32(v), nullptr);
+    ssCallHostSetting(S, SS_SETTING_GATEWAY_INLINED_ONCE, host::truncate_to_int32(v), nullptr);
   }
   if (inlinable) {
     for (const PortDesc& in : def.inputs) ssSetInputPortOptimOpts(S, in.port, 1);
@@ -71,9 +70,9 @@ void set_work_widths(const ChartSpec& def, SimStruct* S) {
   for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, def.host_checksum[i]);
   ssSetmdlDerivatives(S, nullptr);
   ssSetFlags(S, ssGetFlags(S) | kFlagChart);
-  if (ssOffersHostSetting(S, 197)) {
+  if (ssOffersHostSetting(S, SS_SETTING_WORK_WIDTHS_SET)) {
     bool yes = true;
-    ssCallHostSetting(S, 197, 0, &yes);
+    ssCallHostSetting(S, SS_SETTING_WORK_WIDTHS_SET, 0, &yes);
   }
 }
 
@@ -90,7 +89,7 @@ void start(const ChartSpec& def, SimStruct* S) {
 
 void process_parameters(const ChartSpec&, SimStruct* S) {
   for (int i = 0; i < ssGetNumRunTimeParams(S); ++i) {
-    if (ssGetRunTimeParamFlags(S, i) & 2u) ssCallHostSetting(S, 33, i, nullptr);
+    if (ssGetRunTimeParamFlags(S, i) & 2u) ssCallHostSetting(S, SS_SETTING_TUNABLE_PARAMETER, i, nullptr);
   }
   // None of the charts has parameters, so there is nothing to initialise
   // once the machines have started.

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "host/arrays/mx_array.h"
-#include "host/block/simstruct.h"
-#include "host/runtime/sf_runtime.h"
+#include "mx_array.h"
+#include "simstruct.h"
+#include "sf_runtime.h"
 
 namespace chart {
 

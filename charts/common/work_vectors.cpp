@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "host/arrays/owned_array.h"
-#include "host/math/truncate.h"
-#include "host/runtime/sf_runtime.h"
+#include "owned_array.h"
+#include "truncate.h"
+#include "sf_runtime.h"
 
 namespace chart {
 namespace {

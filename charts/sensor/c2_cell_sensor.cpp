@@ -10,7 +10,7 @@
 #include "charts/sensor/index_sort.h"
 #include "charts/sensor/random_streams.h"
 #include "charts/sensor/tower_table.h"
-#include "host/math/mu_math.h"
+#include "scalar_math.h"
 
 namespace chart {
 namespace {

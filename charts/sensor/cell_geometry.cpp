@@ -1,7 +1,7 @@
 #include "charts/sensor/cell_geometry.h"
 
-#include "host/math/mu_math.h"
-#include "host/runtime/sf_runtime.h"
+#include "scalar_math.h"
+#include "sf_runtime.h"
 
 namespace sensor {
 namespace {

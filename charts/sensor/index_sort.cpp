@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "host/math/mu_math.h"
-#include "host/runtime/sf_runtime.h"
+#include "scalar_math.h"
+#include "sf_runtime.h"
 
 namespace sensor {
 namespace {

@@ -1,7 +1,7 @@
 #include "charts/sensor/shr3cong.h"
 
 #include "charts/sensor/normal_tables.h"
-#include "host/math/mu_math.h"
+#include "scalar_math.h"
 
 namespace sensor {
 namespace {

@@ -1,8 +1,8 @@
 #include "charts/sensor/twister.h"
 
 #include "charts/sensor/normal_tables.h"
-#include "host/math/mu_math.h"
-#include "host/runtime/sf_runtime.h"
+#include "scalar_math.h"
+#include "sf_runtime.h"
 
 namespace sensor {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "host/arrays/host_inspect.h"
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 extern "C" bool host_arrays_equal(const mxArray* a, const mxArray* b) {
   if (!a || !b) return a == b;

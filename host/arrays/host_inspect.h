@@ -36,7 +36,7 @@ bool host_fail_now(host_fail_kind kind);
 #endif
 
 #ifdef __cplusplus
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 extern "C" {
 #endif
 // The name of a class ("double", "uint8", "struct", ...).

@@ -7,7 +7,7 @@
 // Destroyed values wait in a short quarantine before their memory is freed,
 // so a recent double destroy cannot hit a new value at the same address.
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 #include <algorithm>
 #include <cstdlib>

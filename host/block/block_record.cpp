@@ -182,7 +182,7 @@ bool ssOffersHostSetting(SimStruct* S, int code) {
 int ssCallHostSetting(SimStruct* S, int code, int value, void* arg) {
   if (!ssOffersHostSetting(S, code)) return 0;
   // Setting 197 takes the address of a boolean; the others an integer.
-  intptr_t recorded = code == 197 && arg ? (*static_cast<bool*>(arg) ? 1 : 0) : value;
+  intptr_t recorded = code == SS_SETTING_WORK_WIDTHS_SET && arg ? (*static_cast<bool*>(arg) ? 1 : 0) : value;
   S->host_settings[code].push_back(recorded);
   return 1;
 }
@@ -192,11 +192,11 @@ void ssWriteRTWNameValuePair(SimStruct* S, int type, const char* name, const cha
 }
 
 void ssSetMethod(SimStruct* S, int flag, ssMethod method) {
-  at(check(S, "ssSetMethod")->methods, flag - 100, "ssSetMethod", "method slot") = method;
+  at(check(S, "ssSetMethod")->methods, flag - SS_METHOD_FIRST_SLOT, "ssSetMethod", "method slot") = method;
 }
 ssMethod ssGetMethod(SimStruct* S, int flag) {
   check(S, "ssGetMethod");
-  return flag >= 100 && flag <= 145 ? S->methods[static_cast<size_t>(flag - 100)] : nullptr;
+  return flag >= SS_METHOD_FIRST_SLOT && flag <= SS_METHOD_LAST_SLOT ? S->methods[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)] : nullptr;
 }
 
 }  // extern "C"

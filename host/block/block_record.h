@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/block/simstruct.h"
+#include "simstruct.h"
 
 struct SimStruct_tag;
 
@@ -37,7 +37,10 @@ struct BlockSettings {
   bool external_mode = false;
   int sim_state_setting = 3;
   uint32_t root_model_flags = 0;
-  std::vector<int> offered_settings{21, 31, 33, 92, 93, 98, 197};
+  std::vector<int> offered_settings{SS_SETTING_BLOCK_HANDLE,        SS_SETTING_INLINABLE,
+                                    SS_SETTING_TUNABLE_PARAMETER,   SS_SETTING_CODE_GENERATION_A,
+                                    SS_SETTING_CODE_GENERATION_B,   SS_SETTING_GATEWAY_INLINED_ONCE,
+                                    SS_SETTING_WORK_WIDTHS_SET};
   std::vector<uint32_t> param_flags;  // one per run-time parameter
 };
 
@@ -66,7 +69,7 @@ struct SimStruct_tag {
   std::array<uint32_t, 4> checksums{};
   int rtwcg = 0;
   ssMethod derivatives = nullptr;
-  std::array<ssMethod, 46> methods{};  // by flag - 100, for flags 100 to 145
+  std::array<ssMethod, SS_METHOD_LAST_SLOT - SS_METHOD_FIRST_SLOT + 1> methods{};  // by flag, from the first slot
   std::map<int, std::vector<intptr_t>> host_settings;  // code -> values applied, in order
   std::vector<host::RtwPair> rtw_pairs;
   std::vector<std::string> codegen_notes;  // what the run-time did for code generation

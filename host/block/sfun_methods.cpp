@@ -2,20 +2,20 @@
 // flag picks the method stored in the block record, or a fixed message for
 // the flags this layer never installs. Methods marked guarded catch an
 // error stop and leave its text in the block's error status.
-#include "host/block/sfun_methods.h"
+#include "sfun_methods.h"
 
 #include <array>
 #include <cstring>
 #include <string>
 
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 #include "host/block/block_record.h"
-#include "host/math/truncate.h"
+#include "truncate.h"
 #include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
-#include "host/mex/mex_services.h"
-#include "host/runtime/chart_info.h"
-#include "host/runtime/sf_runtime.h"
+#include "mex_services.h"
+#include "chart_info.h"
+#include "sf_runtime.h"
 
 bool host_array_number(const mxArray* a, double* out);
 
@@ -52,7 +52,7 @@ void route_chart_method(SimStruct* S, int method) {
   host::OwnedArray specialization;
   {
     host::OwnedArray request(mxCreateString("get_sfun_block_specialization"));
-    host::OwnedArray handle(mxCreateDoubleScalar(ssGetBlockHandle(S))), for_widths(mxCreateDoubleScalar(method == 111));
+    host::OwnedArray handle(mxCreateDoubleScalar(ssGetBlockHandle(S))), for_widths(mxCreateDoubleScalar(method == SS_METHOD_SET_WORK_WIDTHS));
     mxArray* args[] = {request.get(), handle.get(), for_widths.get()};
     mexCallMATLAB(1, specialization.slot(), 3, args, "sfprivate");
   }
@@ -114,18 +114,18 @@ void mdl_enable(SimStruct* S) { call_slot(S, &SFc_chart_info::onEnable); }
 void mdl_disable(SimStruct* S) { call_slot(S, &SFc_chart_info::onDisable); }
 
 void mdl_set_work_widths(SimStruct* S) {
-  route_chart_method(S, 111);
+  route_chart_method(S, SS_METHOD_SET_WORK_WIDTHS);
   host::allocate_work_vectors(S);  // the host allocates what the block registered
 }
 
 void mdl_start(SimStruct* S) {
   ssSetUserData(S, nullptr);
   hooks_of(S)->machines_initialize(S);
-  route_chart_method(S, 117);
+  route_chart_method(S, SS_METHOD_START);
   if (!mexIsLocked()) mexLock();
 }
 
-void mdl_process_parameters(SimStruct* S) { route_chart_method(S, 118); }
+void mdl_process_parameters(SimStruct* S) { route_chart_method(S, SS_METHOD_PROCESS_PARAMETERS); }
 
 void mdl_terminate(SimStruct* S) {
   host::set_last_error("");
@@ -157,53 +157,55 @@ struct FlagEntry {
 };
 
 const FlagEntry kFlags[] = {
-    {101, "mdlInitializeSampleTimes", mdl_initialize_sample_times},
-    {102, "mdlInitializeConditions", guarded_initialize_conditions},
-    {104, "mdlOutputs", guarded_outputs},
-    {106, "mdlDerivatives", guarded_derivatives},
-    {107, "mdlTerminate", mdl_terminate},
-    {108, "mdlZeroCrossings", guarded_zero_crossings},
-    {111, "mdlSetWorkWidths", mdl_set_work_widths},
-    {112, "mdlCheckParameters", nullptr},
-    {113, "mdlSetInputPortDataType", nullptr},
-    {114, "mdlSetOutputPortDataType", nullptr},
-    {115, "mdlSetInputPortWidth", nullptr},
-    {116, "mdlSetOutputPortWidth", nullptr},
-    {117, "mdlStart", guarded_start},
-    {118, "mdlProcessParameters", mdl_process_parameters},
-    {119, "mdlRTW", mdl_rtw},
-    {120, "mdlSetInputPortComplexSignal", nullptr},
-    {121, "mdlSetOutputPortComplexSignal", nullptr},
-    {122, "mdlSetInputPortSampleTime", nullptr},
-    {123, "mdlSetOutputPortSampleTime", nullptr},
-    {126, "mdlSetInputPortDimensionInfo", nullptr},
-    {127, "mdlSetOutputPortDimensionInfo", nullptr},
-    {128, "mdlSetInputPortFrameData", nullptr},
-    {131, "mdlSetDefaultPortDimensionInfo", nullptr},
-    {132, "mdlSetDefaultPortDataTypes", nullptr},
-    {133, "mdlSetDefaultPortComplexSignals", nullptr},
-    {134, "mdlExtModeExec", guarded_ext_mode_exec},
-    {139, "mdlEnable", guarded_enable},
-    {140, "mdlDisable", guarded_disable},
-    {142, "mdlInitializePropagationPass", nullptr},
+    {SS_METHOD_INITIALIZE_SAMPLE_TIMES, "mdlInitializeSampleTimes", mdl_initialize_sample_times},
+    {SS_METHOD_INITIALIZE_CONDITIONS, "mdlInitializeConditions", guarded_initialize_conditions},
+    {SS_METHOD_OUTPUTS, "mdlOutputs", guarded_outputs},
+    {SS_METHOD_DERIVATIVES, "mdlDerivatives", guarded_derivatives},
+    {SS_METHOD_TERMINATE, "mdlTerminate", mdl_terminate},
+    {SS_METHOD_ZERO_CROSSINGS, "mdlZeroCrossings", guarded_zero_crossings},
+    {SS_METHOD_SET_WORK_WIDTHS, "mdlSetWorkWidths", mdl_set_work_widths},
+    {SS_METHOD_CHECK_PARAMETERS, "mdlCheckParameters", nullptr},
+    {SS_METHOD_SET_INPUT_PORT_DATA_TYPE, "mdlSetInputPortDataType", nullptr},
+    {SS_METHOD_SET_OUTPUT_PORT_DATA_TYPE, "mdlSetOutputPortDataType", nullptr},
+    {SS_METHOD_SET_INPUT_PORT_WIDTH, "mdlSetInputPortWidth", nullptr},
+    {SS_METHOD_SET_OUTPUT_PORT_WIDTH, "mdlSetOutputPortWidth", nullptr},
+    {SS_METHOD_START, "mdlStart", guarded_start},
+    {SS_METHOD_PROCESS_PARAMETERS, "mdlProcessParameters", mdl_process_parameters},
+    {SS_METHOD_RTW, "mdlRTW", mdl_rtw},
+    {SS_METHOD_SET_INPUT_PORT_COMPLEX_SIGNAL, "mdlSetInputPortComplexSignal", nullptr},
+    {SS_METHOD_SET_OUTPUT_PORT_COMPLEX_SIGNAL, "mdlSetOutputPortComplexSignal", nullptr},
+    {SS_METHOD_SET_INPUT_PORT_SAMPLE_TIME, "mdlSetInputPortSampleTime", nullptr},
+    {SS_METHOD_SET_OUTPUT_PORT_SAMPLE_TIME, "mdlSetOutputPortSampleTime", nullptr},
+    {SS_METHOD_SET_INPUT_PORT_DIMENSION_INFO, "mdlSetInputPortDimensionInfo", nullptr},
+    {SS_METHOD_SET_OUTPUT_PORT_DIMENSION_INFO, "mdlSetOutputPortDimensionInfo", nullptr},
+    {SS_METHOD_SET_INPUT_PORT_FRAME_DATA, "mdlSetInputPortFrameData", nullptr},
+    {SS_METHOD_SET_DEFAULT_PORT_DIMENSION_INFO, "mdlSetDefaultPortDimensionInfo", nullptr},
+    {SS_METHOD_SET_DEFAULT_PORT_DATA_TYPES, "mdlSetDefaultPortDataTypes", nullptr},
+    {SS_METHOD_SET_DEFAULT_PORT_COMPLEX_SIGNALS, "mdlSetDefaultPortComplexSignals", nullptr},
+    {SS_METHOD_EXT_MODE_EXEC, "mdlExtModeExec", guarded_ext_mode_exec},
+    {SS_METHOD_ENABLE, "mdlEnable", guarded_enable},
+    {SS_METHOD_DISABLE, "mdlDisable", guarded_disable},
+    {SS_METHOD_INITIALIZE_PROPAGATION_PASS, "mdlInitializePropagationPass", nullptr},
 };
 
+constexpr size_t kSlots = SS_METHOD_LAST_SLOT - SS_METHOD_FIRST_SLOT + 1;
+
 const FlagEntry* flag_entry(int flag) {
-  static const std::array<const FlagEntry*, 46> by_flag = [] {
-    std::array<const FlagEntry*, 46> table{};
-    for (const FlagEntry& e : kFlags) table[static_cast<size_t>(e.flag - 100)] = &e;
+  static const std::array<const FlagEntry*, kSlots> by_flag = [] {
+    std::array<const FlagEntry*, kSlots> table{};
+    for (const FlagEntry& e : kFlags) table[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] = &e;
     return table;
   }();
-  return flag >= 100 && flag <= 145 ? by_flag[static_cast<size_t>(flag - 100)] : nullptr;
+  return flag >= SS_METHOD_FIRST_SLOT && flag <= SS_METHOD_LAST_SLOT ? by_flag[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)] : nullptr;
 }
 
 void run_sim_state_method(SimStruct* S, int flag) {
   if (ssGetSimStateSetting(S) != 3) {
-    ssSetErrorStatus(S, flag == 144 ? "Unexpected call to mdlGetSimState" : "Unexpected call to mdlSetSimState");
+    ssSetErrorStatus(S, flag == SS_METHOD_GET_SIM_STATE ? "Unexpected call to mdlGetSimState" : "Unexpected call to mdlSetSimState");
     return;
   }
   SFc_chart_info* info = info_of(S);
-  if (flag == 144) {
+  if (flag == SS_METHOD_GET_SIM_STATE) {
     if (!info || !info->onGetSimState) return ssSetErrorStatus(S, "Unexpected call to mdlGetSimState");
     mxArray* state = info->onGetSimState(S);
     mxDestroyArray(S->sim_state);
@@ -226,12 +228,12 @@ void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
 }
 
 void sf_run_block_method(SimStruct* S, int flag) {
-  if (flag == 103) {
+  if (flag == SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT) {
     ssSetErrorStatus(S, "To have a variable sample time, you must define MDL_GET_TIME_OF_NEXT_VAR_HIT and add a "
                         "mdlGetTimeOfNextVarHit routine");
     return;
   }
-  if (flag == 144 || flag == 145) return run_sim_state_method(S, flag);
+  if (flag == SS_METHOD_GET_SIM_STATE || flag == SS_METHOD_SET_SIM_STATE) return run_sim_state_method(S, flag);
   const FlagEntry* e = flag_entry(flag);
   if (!e) {
     ssSetErrorStatus(S, "Invalid flag encountered in simulink");

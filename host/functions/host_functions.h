@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace host {
 

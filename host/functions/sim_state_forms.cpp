@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 #include "host/block/block_record.h"
 #include "host/functions/host_functions.h"
 #include "host/functions/named_functions.h"

@@ -1,4 +1,4 @@
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "host/block/block_record.h"
-#include "host/mex/mex_services.h"
-#include "host/runtime/sf_runtime.h"
+#include "mex_services.h"
+#include "sf_runtime.h"
 
 extern "C" {
 
 bool sf_is_generating_code(SimStruct* S) { return S && S->settings.code_generation; }
 bool sf_is_external_mode(SimStruct* S) { return S && S->settings.external_mode; }
 
-double sf_block_handle(SimStruct* S) { return ssOffersHostSetting(S, 21) ? ssGetBlockHandle(S) : 0.0; }
+double sf_block_handle(SimStruct* S) { return ssOffersHostSetting(S, SS_SETTING_BLOCK_HANDLE) ? ssGetBlockHandle(S) : 0.0; }
 
 const void* sf_get_input_port_signal(SimStruct* S, int port) {
   const char* problem = nullptr;

@@ -2,7 +2,7 @@
 // chart once per machine, each block as an instance of it, and everything
 // the chart declares about its data, script and coverage points.
 #include "host/runtime/runtime_state.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace host {
 

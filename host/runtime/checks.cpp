@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "host/runtime/runtime_state.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "host/runtime/debug_commands.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

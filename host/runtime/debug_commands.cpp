@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "host/runtime/runtime_state.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // the coverage recorder.
 #pragma once
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "host/runtime/runtime_state.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace host {
 

@@ -7,8 +7,8 @@
 #include "host/functions/host_functions.h"
 #include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
-#include "host/mex/mex_services.h"
-#include "host/runtime/sf_runtime.h"
+#include "mex_services.h"
+#include "sf_runtime.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <ctime>
 
 #include "host/functions/named_functions.h"
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "host/runtime/runtime_state.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 constexpr int kPollsPerClockRead = 4096;

@@ -1,4 +1,4 @@
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 extern "C" {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "host/block/block_record.h"
-#include "host/math/truncate.h"
+#include "truncate.h"
 #include "host/mex/mex_call.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "host/arrays/host_inspect.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

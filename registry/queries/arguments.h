@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/arrays/mx_array.h"
-#include "host/math/truncate.h"
+#include "mx_array.h"
+#include "truncate.h"
 
 namespace registry {
 

@@ -1,5 +1,5 @@
 // "sf_mex_unlock": clears the lock that block starts set; answers nothing.
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "registry/queries/arguments.h"
 #include "registry/queries/query_handlers.h"
 

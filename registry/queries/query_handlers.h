@@ -2,7 +2,7 @@
 // answers 1 with its answer in plhs[0], or 0 when the call is not its.
 #pragma once
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 int handle_sf_get_check_sum(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 int handle_get_testpoint_info(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);

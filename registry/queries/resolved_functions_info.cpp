@@ -1,7 +1,7 @@
 // "get_eml_resolved_functions_info", machine name, chart file number: a
 // duplicate of the chart's resolved-function table, built for the call.
 #include "charts/common/descriptions.h"
-#include "host/arrays/owned_array.h"
+#include "owned_array.h"
 #include "registry/queries/arguments.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"

@@ -4,7 +4,7 @@
 
 #include "host/arrays/host_inspect.h"
 #include "host/functions/optim_info.h"
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 
 #include <functional>
 #include "tests/support/module_fixture.h"

@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "host/arrays/host_inspect.h"
-#include "host/arrays/mx_array.h"
-#include "host/math/truncate.h"
+#include "mx_array.h"
+#include "truncate.h"
 #include "tests/support/module_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "host/arrays/host_inspect.h"
 #include "host/functions/host_functions.h"
 #include "host/mex/matlab_error.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 #include "tests/support/command_call.h"
 
 namespace {

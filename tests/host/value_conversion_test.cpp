@@ -11,7 +11,7 @@
 
 #include "host/arrays/host_inspect.h"
 #include "host/mex/matlab_error.h"
-#include "host/runtime/sf_runtime.h"
+#include "sf_runtime.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/functions/optim_info.h"
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;

@@ -15,7 +15,7 @@
 
 #include "cli/json_value.h"
 #include "host/mex/mex_call.h"
-#include "host/mex/mex_services.h"
+#include "mex_services.h"
 #include "tests/support/command_call.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/run_process.h"

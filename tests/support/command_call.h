@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace testing_support {
 

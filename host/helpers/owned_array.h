@@ -3,7 +3,7 @@
 // its values in these, so a stop leaks nothing.
 #pragma once
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -75,7 +75,17 @@ int ssGetSimStateSetting(SimStruct* S);
 uint32_t ssGetRootModelFlags(SimStruct* S);
 
 // Host settings. A setting the host does not offer is ignored; the answer
-// says whether the host applied it.
+// says whether the host applied it. What a setting does inside the host is
+// the host's; the charts only make these calls.
+typedef enum {
+  SS_SETTING_BLOCK_HANDLE = 21,            // offered: the block's handle may be asked for
+  SS_SETTING_INLINABLE = 31,               // the chart's "chart_inlinable" answer
+  SS_SETTING_TUNABLE_PARAMETER = 33,       // a run-time parameter (by index) is tunable
+  SS_SETTING_CODE_GENERATION_A = 92,       // the first of two set to 1 for code generation
+  SS_SETTING_CODE_GENERATION_B = 93,       // the second
+  SS_SETTING_GATEWAY_INLINED_ONCE = 98,    // the "gatewayCannotBeInlinedMultipleTimes" answer
+  SS_SETTING_WORK_WIDTHS_SET = 197         // the address of a boolean true, after set work widths
+} ssHostSetting;
 bool ssOffersHostSetting(SimStruct* S, int code);
 int ssCallHostSetting(SimStruct* S, int code, int value, void* arg);
 
@@ -83,7 +93,45 @@ int ssCallHostSetting(SimStruct* S, int code, int value, void* arg);
 void ssWriteRTWNameValuePair(SimStruct* S, int valueType, const char* name, const char* value);
 enum { SSWRITE_VALUE_STR = 0, SSWRITE_VALUE_QSTR = 1, SSWRITE_VALUE_NUM = 2 };
 
-// Method slots, indexed by the flag that reaches them (101 to 145).
+// The block methods, by the flag with which a block-road call names them.
+typedef enum {
+  SS_METHOD_INITIALIZE_SAMPLE_TIMES = 101,
+  SS_METHOD_INITIALIZE_CONDITIONS = 102,
+  SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT = 103,
+  SS_METHOD_OUTPUTS = 104,
+  SS_METHOD_DERIVATIVES = 106,
+  SS_METHOD_TERMINATE = 107,
+  SS_METHOD_ZERO_CROSSINGS = 108,
+  SS_METHOD_SET_WORK_WIDTHS = 111,
+  SS_METHOD_CHECK_PARAMETERS = 112,
+  SS_METHOD_SET_INPUT_PORT_DATA_TYPE = 113,
+  SS_METHOD_SET_OUTPUT_PORT_DATA_TYPE = 114,
+  SS_METHOD_SET_INPUT_PORT_WIDTH = 115,
+  SS_METHOD_SET_OUTPUT_PORT_WIDTH = 116,
+  SS_METHOD_START = 117,
+  SS_METHOD_PROCESS_PARAMETERS = 118,
+  SS_METHOD_RTW = 119,
+  SS_METHOD_SET_INPUT_PORT_COMPLEX_SIGNAL = 120,
+  SS_METHOD_SET_OUTPUT_PORT_COMPLEX_SIGNAL = 121,
+  SS_METHOD_SET_INPUT_PORT_SAMPLE_TIME = 122,
+  SS_METHOD_SET_OUTPUT_PORT_SAMPLE_TIME = 123,
+  SS_METHOD_SET_INPUT_PORT_DIMENSION_INFO = 126,
+  SS_METHOD_SET_OUTPUT_PORT_DIMENSION_INFO = 127,
+  SS_METHOD_SET_INPUT_PORT_FRAME_DATA = 128,
+  SS_METHOD_SET_DEFAULT_PORT_DIMENSION_INFO = 131,
+  SS_METHOD_SET_DEFAULT_PORT_DATA_TYPES = 132,
+  SS_METHOD_SET_DEFAULT_PORT_COMPLEX_SIGNALS = 133,
+  SS_METHOD_EXT_MODE_EXEC = 134,
+  SS_METHOD_ENABLE = 139,
+  SS_METHOD_DISABLE = 140,
+  SS_METHOD_INITIALIZE_PROPAGATION_PASS = 142,
+  SS_METHOD_GET_SIM_STATE = 144,
+  SS_METHOD_SET_SIM_STATE = 145,
+  SS_METHOD_FIRST_SLOT = 100,  // method slots are kept for flags 100 to 145
+  SS_METHOD_LAST_SLOT = 145
+} ssMethodFlag;
+
+// Method slots, indexed by the flag that reaches them.
 void ssSetMethod(SimStruct* S, int flag, ssMethod method);
 ssMethod ssGetMethod(SimStruct* S, int flag);
 

@@ -3,8 +3,8 @@
 // methods (set work widths, start, process parameters) into the module.
 #pragma once
 
-#include "host/arrays/mx_array.h"
-#include "host/block/simstruct.h"
+#include "mx_array.h"
+#include "simstruct.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,7 +2,7 @@
 // named host functions.
 #pragma once
 
-#include "host/arrays/mx_array.h"
+#include "mx_array.h"
 
 #ifdef __cplusplus
 extern "C" {

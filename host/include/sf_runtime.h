@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "host/arrays/mx_array.h"
-#include "host/block/simstruct.h"
+#include "mx_array.h"
+#include "simstruct.h"
 
 #ifdef __cplusplus
 extern "C" {
