@@ -23,14 +23,7 @@ struct Road {
   sim::Engine engine{module()};
   sim::Block* block;
   explicit Road(int chart) {
-    auto ports = sim::chart_ports("Brimlow", chart);
-    sim::BlockDesc desc;
-    desc.path = "Bench/Link/Chart";
-    desc.machine = "Brimlow";
-    desc.chart = chart;
-    desc.inputs = ports->inputs;
-    desc.outputs = ports->outputs;
-    block = &engine.add_block(desc);
+    block = &engine.add_block(sim::block_of("Brimlow", chart, "Bench/Link/Chart"));
     engine.start();
   }
 };
@@ -182,7 +175,7 @@ namespace {
 // there (derivatives; the charts have none), for the road's own cost.
 void BM_RoadWithoutABody(benchmark::State& st) {
   Road road(7);
-  for (auto _ : st) road.engine.call(*road.block, 106);
+  for (auto _ : st) road.engine.call(*road.block, SS_METHOD_DERIVATIVES);
 }
 BENCHMARK(BM_RoadWithoutABody);
 

@@ -20,12 +20,11 @@ constexpr double kLat = 44.71, kLon = -93.12, kAlt = 420.0;
 void BM_SensorStepThroughTheBlockRoad(benchmark::State& st) {
   sim::Module module;
   sim::Engine engine(module);
-  auto ports = sim::chart_ports("Marrowfield", 2);
-  sim::Block& block = engine.add_block({"Bench/Sensor/Chart", "Marrowfield", 2, ports->inputs, ports->outputs, -1, {}});
+  sim::Block& block = engine.add_block(sim::block_of("Marrowfield", 2, "Bench/Sensor/Chart"));
   engine.start();
   const double position[3] = {kLat, kLon, kAlt};
   for (int p = 0; p < 3; ++p) std::memcpy(block.input(p), &position[p], 8);
-  for (auto _ : st) engine.call(block, 104);
+  for (auto _ : st) engine.call(block, SS_METHOD_OUTPUTS);
   engine.terminate();
 }
 BENCHMARK(BM_SensorStepThroughTheBlockRoad);

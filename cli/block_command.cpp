@@ -1,132 +1,89 @@
-#include "cli/block_command.h"
-
-#include <cerrno>
+// `brimlow block MACHINE CHART`: one block from start to terminate over
+// input records, as a model of one block with a source and a sink.
 #include <cstdio>
-#include <cstring>
-#include <memory>
-#include <stdexcept>
-#include <vector>
+#include <optional>
+#include <string>
 
-#include "cli/json_value.h"
-#include "cli/state_file.h"
-#include "owned_array.h"
-#include "host/runtime/runtime_state.h"
+#include "cli/commands.h"
+#include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
-#include "sim/engine.h"
+#include "sim/run.h"
 
 namespace cli {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const {
-    if (f && f != stdin && f != stdout) std::fclose(f);
-  }
+struct BlockOptions {
+  std::string machine;
+  double chart = 0;
+  std::string path;  // empty: MACHINE/Chart N/eML_blk_kernel
+  std::optional<long> steps;
+  std::string in = "-", out = "-";
+  std::string format = "raw";
+  std::string save_state, load_state, coverage;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File open_file(const std::string& name, bool input) {
-  if (name.empty() || name == "-") return File(input ? stdin : stdout);
-  std::FILE* f = std::fopen(name.c_str(), input ? "rb" : "wb");
-  if (!f) throw std::runtime_error("cannot open " + name + ": " + std::strerror(errno));
-  return File(f);
-}
-
-sim::BlockDesc describe(const BlockOptions& o) {
-  sim::BlockDesc desc;
-  desc.machine = o.machine;
-  desc.chart = o.chart;
+std::string default_path(const BlockOptions& o) {
   char number[32];
   std::snprintf(number, sizeof number, "%g", o.chart);
-  desc.path = o.path.empty() ? o.machine + "/Chart " + number + "/eML_blk_kernel" : o.path;
-  int chart = o.chart == static_cast<int>(o.chart) ? static_cast<int>(o.chart) : -1;
-  if (auto ports = sim::chart_ports(o.machine, chart)) {
-    desc.inputs = ports->inputs;
-    desc.outputs = ports->outputs;
+  return o.machine + "/Chart " + number + "/eML_blk_kernel";
+}
+
+// Every input port fed from --in, every output port from 1 up to --out.
+sim::Model model_of(const BlockOptions& o) {
+  sim::Model model;
+  model.steps = o.steps;
+  model.coverage = o.coverage;
+  sim::ModelBlock block{"block", o.path.empty() ? default_path(o) : o.path, o.machine, o.chart};
+  block.load_state = o.load_state;
+  block.save_state = o.save_state;
+  model.blocks.push_back(block);
+  sim::RecordFormat format = o.format == "csv" ? sim::RecordFormat::csv : sim::RecordFormat::raw;
+  const sim::ChartInfo* chart = sim::find_chart(o.machine, o.chart);
+  if (!chart || chart->inputs.empty()) {
+    if (!model.steps) model.steps = 1;  // a block without inputs steps once
+    if (!chart) return model;           // its start shows the module's own answer
   }
-  return desc;
+  sim::Source in{"input", {}, o.in, {}, format, sim::SourceEnd::stop};
+  for (const sim::PortInfo& p : chart->inputs) in.to.push_back({"block", p.name});
+  if (!in.to.empty()) model.sources.push_back(in);
+  sim::Sink out{"output", {}, o.out, format};
+  for (const sim::PortInfo& p : chart->outputs) out.from.push_back({"block", p.name});
+  model.sinks.push_back(out);
+  return model;
 }
 
-// What the coverage recorder counted, as the debugger command interface
-// answers "coverage", written while the block is still registered.
-void write_coverage(sim::Module& module, const std::string& path) {
-  host::OwnedArray command(mxCreateString("sf_debug_api")), what(mxCreateString("coverage"));
-  host::OwnedArray answer(sim::command(module, {command.get(), what.get()}));
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-  std::string text = to_json(answer.get()).dump(2) + "\n";
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) throw std::runtime_error("cannot write " + path);
-}
-
-int report(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  return 1;
+int run_block(const BlockOptions& o) {
+  sim::Module module;
+  sim::Run run(module, model_of(o), true);
+  return report_outcome(sim::run_to_end(run));
 }
 
 }  // namespace
 
-int run_block(const BlockOptions& o) {
-  sim::Module module;
-  sim::Engine engine(module);
-  sim::BlockDesc desc = describe(o);
-  sim::Block& block = engine.add_block(desc);
-
-  File in = open_file(o.in, true);
-  File out = open_file(o.out, false);
-  // Output is flushed a pipe's capacity at a time, so that a block reading
-  // this one's output through a pipe runs alongside it, not in turns.
-  static char in_buffer[1 << 20], out_buffer[1 << 16];
-  std::setvbuf(in.get(), in_buffer, _IOFBF, sizeof in_buffer);
-  std::setvbuf(out.get(), out_buffer, _IOFBF, sizeof out_buffer);
-
-  PortLayout inputs{desc.inputs};
-  PortLayout outputs{std::vector<host::PortSpec>(desc.outputs.begin() + (desc.outputs.empty() ? 0 : 1), desc.outputs.end())};
-  RecordReader reader(in.get(), o.format, inputs);
-  std::vector<unsigned char> record;
-  std::vector<const void*> output_ports;
-  for (int p = 1; p < block.outputs(); ++p) output_ports.push_back(block.output(p));
-
-  int status = 0;
-  host::runtime().coverage_on = !o.coverage.empty();
-  try {
-    engine.start();
-    if (!o.load_state.empty()) load_state_file(engine, block, o.load_state, o.machine, o.chart);
-    long step = 0;
-    bool no_inputs = inputs.bytes() == 0;
-    long limit = o.steps ? *o.steps : (no_inputs ? 1 : -1);
-    while (limit < 0 || step < limit) {
-      if (!no_inputs) {
-        if (!reader.next(record)) break;
-        size_t offset = 0;
-        for (int p = 0; p < block.inputs(); ++p) {
-          std::memcpy(block.input(p), record.data() + offset, block.input_bytes(p));
-          offset += block.input_bytes(p);
-        }
-      }
-      engine.step();
-      write_record(out.get(), o.format, outputs, output_ports);
-      ++step;
-    }
-    if (reader.interrupted()) status = report("Simulation interrupted by the user.");
-    if (status == 0 && !o.save_state.empty()) save_state_file(engine, block, o.save_state, o.machine, o.chart);
-    if (!o.coverage.empty()) write_coverage(module, o.coverage);
-    if (reader.trailing_bytes())
-      std::fprintf(stderr, "brimlow: ignored %zu bytes at the end of the input that do not fill a step of %zu bytes\n",
-                   reader.trailing_bytes(), inputs.bytes());
-  } catch (const sim::SimulationError& e) {
-    status = report(e.what());
-  } catch (const std::runtime_error& e) {
-    status = report(std::string("brimlow: ") + e.what());
-  }
-  std::fflush(out.get());
-  try {
-    engine.terminate();
-  } catch (const sim::SimulationError& e) {
-    status = report(e.what());
-  }
-  return status;
+Command add_block_command(CLI::App& app) {
+  auto options = std::make_shared<BlockOptions>();
+  BlockOptions& o = *options;
+  auto* cmd = app.add_subcommand("block", "Run one block from start to terminate over input records");
+  cmd->add_option("machine", o.machine, "Machine name (Brimlow, Marrowfield)")->required();
+  cmd->add_option("chart", o.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")->required();
+  cmd->add_option("--steps", o.steps, "Run N steps (default: one per whole input record)")
+      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("--in", o.in, "Input file (default: standard input)");
+  cmd->add_option("--out", o.out, "Output file (default: standard output)");
+  cmd->add_option("--format", o.format, "Record format: raw (little-endian bytes) or csv")
+      ->check(CLI::IsMember({"raw", "csv"}));
+  cmd->add_option("--path", o.path, "The block's path in its model");
+  cmd->add_option("--save-state", o.save_state, "Save the block's snapshot after its last step (MAT-file)");
+  cmd->add_option("--load-state", o.load_state, "Apply a saved snapshot before the first step (MAT-file)");
+  cmd->add_option("--coverage", o.coverage,
+                  "Record coverage over the run and write it as JSON (what sf_debug_api coverage answers)");
+  cmd->footer(
+      "Per step the block reads its input ports in port order and writes its output ports 1 and up.\n"
+      "  Brimlow 5: 80 bytes in, 10 doubles out    Brimlow 6: 83 bytes in, 80 bytes out\n"
+      "  Brimlow 7: 33 doubles in, 33 doubles out  Marrowfield 2: Lat, Lon, Alt in; CellID1-7, TA1-7 out\n"
+      "A step that stops writes nothing; its error goes to stderr and the exit status is 1.");
+  return {cmd, [options] { return run_block(*options); }};
 }
 
 }  // namespace cli

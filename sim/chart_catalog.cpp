@@ -1,36 +1,38 @@
 #include "sim/chart_catalog.h"
 
+#include <cstdio>
+
 namespace sim {
 
 namespace {
-
-host::PortSpec port(DTypeId type, int width) { return {type, width, true}; }
 
 SnapshotElement output(const std::string& name, mxClassID cls, size_t rows) { return {name, cls, rows, 1, false}; }
 SnapshotElement persistent(const std::string& name, mxClassID cls, size_t rows) { return {name, cls, rows, 1, true}; }
 SnapshotElement activity(const std::string& name) { return {name, mxUINT8_CLASS, 1, 1, false}; }
 
-std::vector<ChartPorts> build() {
-  std::vector<ChartPorts> charts;
-  charts.push_back({"Brimlow", 5, "frame decoder", {"frameIn"}, {"", "frameOut"},
-                    {port(SS_UINT8, 80)}, {port(SS_DOUBLE, 1), port(SS_DOUBLE, 10)},
-                    {output("frameOut", mxDOUBLE_CLASS, 10), activity("is_active_c5_Brimlow")}});
-  charts.push_back({"Brimlow", 6, "stream frame assembler", {"dataIn"}, {"", "frameOut"},
-                    {port(SS_UINT8, 83)}, {port(SS_DOUBLE, 1), port(SS_UINT8, 80)},
+std::vector<ChartInfo> build() {
+  std::vector<ChartInfo> charts;
+  charts.push_back({"Brimlow", 5, "frame decoder: an 80-byte link frame to ten values sent most significant byte first",
+                    {{"frameIn", SS_UINT8, 80}}, {{"frameOut", SS_DOUBLE, 10}},
+                    {output("frameOut", mxDOUBLE_CLASS, 10), activity("is_active_c5_Brimlow")},
+                    {1936990496u, 4003680978u, 4141023481u, 2079766720u}});
+  charts.push_back({"Brimlow", 6, "stream frame assembler: finds frames (171 171 170 and 80 bytes) in the link's byte stream",
+                    {{"dataIn", SS_UINT8, 83}}, {{"frameOut", SS_UINT8, 80}},
                     {output("frameOut", mxUINT8_CLASS, 80), persistent("buffer", mxUINT8_CLASS, 200),
                      persistent("count", mxDOUBLE_CLASS, 1), persistent("countBuffer", mxDOUBLE_CLASS, 1),
                      persistent("countHeader", mxDOUBLE_CLASS, 1), persistent("frame", mxUINT8_CLASS, 80),
-                     persistent("lastFrame", mxUINT8_CLASS, 80), activity("is_active_c6_Brimlow")}});
-  charts.push_back({"Brimlow", 7, "value byte-order encoder", {"frameIn"}, {"", "frameOut"},
-                    {port(SS_DOUBLE, 33)}, {port(SS_DOUBLE, 1), port(SS_DOUBLE, 33)},
-                    {output("frameOut", mxDOUBLE_CLASS, 33), activity("is_active_c7_Brimlow")}});
-  ChartPorts sensor{"Marrowfield", 2, "cellular position sensor", {"Lat", "Lon", "Alt"}, {""}, {}, {port(SS_DOUBLE, 1)},
-                    {}};
-  for (int i = 0; i < 3; ++i) sensor.inputs.push_back(port(SS_DOUBLE, 1));
+                     persistent("lastFrame", mxUINT8_CLASS, 80), activity("is_active_c6_Brimlow")},
+                    {3849963056u, 1072739403u, 2089937231u, 1955103050u}});
+  charts.push_back({"Brimlow", 7, "value byte-order encoder: 33 values into big-endian link order",
+                    {{"frameIn", SS_DOUBLE, 33}}, {{"frameOut", SS_DOUBLE, 33}},
+                    {output("frameOut", mxDOUBLE_CLASS, 33), activity("is_active_c7_Brimlow")},
+                    {3284025028u, 2702656769u, 3954173756u, 3793545023u}});
+  ChartInfo sensor{"Marrowfield", 2, "cellular position sensor: towers heard and their timing advances",
+                   {{"Lat", SS_DOUBLE, 1}, {"Lon", SS_DOUBLE, 1}, {"Alt", SS_DOUBLE, 1}}, {}, {},
+                   {2494868177u, 2600618742u, 1300999277u, 2680415277u}};
   for (const char* kind : {"CellID", "TA"}) {
     for (int k = 1; k <= 7; ++k) {
-      sensor.output_names.push_back(kind + std::to_string(k));
-      sensor.outputs.push_back(port(SS_DOUBLE, 1));
+      sensor.outputs.push_back({kind + std::to_string(k), SS_DOUBLE, 1});
       sensor.snapshot.push_back(output(kind + std::to_string(k), mxDOUBLE_CLASS, 1));
     }
   }
@@ -44,16 +46,39 @@ std::vector<ChartPorts> build() {
 
 }  // namespace
 
-const std::vector<ChartPorts>& known_charts() {
-  static const std::vector<ChartPorts> charts = build();
+const std::vector<ChartInfo>& known_charts() {
+  static const std::vector<ChartInfo> charts = build();
   return charts;
 }
 
-std::optional<ChartPorts> chart_ports(const std::string& machine, int chart) {
-  for (const ChartPorts& c : known_charts()) {
-    if (c.machine == machine && c.chart == chart) return c;
+const ChartInfo* find_chart(const std::string& machine, double chart) {
+  for (const ChartInfo& c : known_charts()) {
+    if (c.machine == machine && c.chart == chart) return &c;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::string chart_name(const std::string& machine, double chart) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%g", chart);
+  return machine + " " + number;
+}
+
+std::string ChartInfo::name() const { return chart_name(machine, chart); }
+
+std::string chart_list() {
+  std::string text, machine;
+  for (const ChartInfo& c : known_charts()) {
+    if (c.machine != machine) {
+      if (!machine.empty()) text += " and ";
+      text += c.machine + " ";
+      machine = c.machine;
+    } else {
+      text += ", ";
+    }
+    text += std::to_string(c.chart);
+  }
+  return text;
 }
 
 }  // namespace sim

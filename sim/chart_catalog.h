@@ -1,19 +1,28 @@
-// The ports of the charts that the models place in blocks, as the models
-// define them: the host knows a block's ports from its model, not from the
-// module.
+// What the product knows of each chart of the module: its ports, its
+// snapshot layout and its checksum, as the chart's definition gives them,
+// and a line on what the chart does. A test checks it against the module's
+// own answers.
 #pragma once
 
-#include <optional>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-#include "host/block/block_record.h"
+#include "mx_array.h"
+#include "simstruct.h"
 
 namespace sim {
 
-// One element of a chart's snapshot as its model declares it: its name,
-// class and size, and whether it may be saved empty (a persistent variable
-// not yet given a value).
+struct PortInfo {
+  std::string name;
+  DTypeId type;
+  int width;
+  size_t bytes() const { return static_cast<size_t>(width) * static_cast<size_t>(ssDataTypeSize(type)); }
+};
+
+// One element of a chart's snapshot: its name, class and size (n-by-1),
+// and whether it may be empty (a persistent variable not yet given a value).
 struct SnapshotElement {
   std::string name;
   mxClassID cls;
@@ -21,17 +30,23 @@ struct SnapshotElement {
   bool may_be_empty;
 };
 
-struct ChartPorts {
+struct ChartInfo {
   std::string machine;
   int chart;
-  std::string title;
-  std::vector<std::string> input_names, output_names;  // one per port
-  std::vector<host::PortSpec> inputs, outputs;         // outputs[0] is output port 0, which no chart uses
-  std::vector<SnapshotElement> snapshot;               // in layout order
+  std::string title;                // what the chart does, in a few words
+  std::vector<PortInfo> inputs;     // input ports 0 and up
+  std::vector<PortInfo> outputs;    // output ports 1 and up (port 0 is the block's, unused)
+  std::vector<SnapshotElement> snapshot;  // in layout order
+  std::array<uint32_t, 4> checksum;  // what "sf_get_check_sum" answers for the chart
+  std::string name() const;
 };
 
-// The chart's ports, or none when no model places that chart.
-std::optional<ChartPorts> chart_ports(const std::string& machine, int chart);
-const std::vector<ChartPorts>& known_charts();
+const std::vector<ChartInfo>& known_charts();
+// The chart, or null when the module holds none of that machine and number.
+const ChartInfo* find_chart(const std::string& machine, double chart);
+// "Brimlow 5, 6, 7 and Marrowfield 2", for messages that list the charts.
+std::string chart_list();
+// "Brimlow 5", or "Brimlow 5.9" for a number that is not whole.
+std::string chart_name(const std::string& machine, double chart);
 
 }  // namespace sim

@@ -3,8 +3,19 @@
 #include <cstring>
 
 #include "host/mex/mex_call.h"
+#include "sim/chart_catalog.h"
 
 namespace sim {
+
+BlockDesc block_of(const std::string& machine, double chart, const std::string& path, host::BlockSettings settings) {
+  BlockDesc desc{path, machine, chart, {}, {}, -1, std::move(settings)};
+  if (const ChartInfo* info = find_chart(machine, chart)) {
+    for (const PortInfo& p : info->inputs) desc.inputs.push_back({p.type, p.width, true});
+    desc.outputs.push_back({SS_DOUBLE, 1, true});
+    for (const PortInfo& p : info->outputs) desc.outputs.push_back({p.type, p.width, true});
+  }
+  return desc;
+}
 
 Block::Block(SimStruct* S) : S_(S) {
   flag_ = mxCreateDoubleScalar(0);
@@ -36,12 +47,12 @@ Block& Engine::add_block(const BlockDesc& desc) {
 void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
   if (from.output_bytes(output_port) != to.input_bytes(input_port))
     throw std::invalid_argument("cannot connect " + from.path() + " to " + to.path() + ": the port sizes differ");
-  links_.push_back({&from, output_port, &to, input_port});
+  to.feeds_.push_back({to.input(input_port), from.output(output_port), to.input_bytes(input_port)});
 }
 
 void Engine::call(Block& block, int flag) {
   SimStruct* S = block.S_;
-  S->time = time_;
+  S->time = time();
   if (S->has_error) ssSetErrorStatus(S, nullptr);
   if (block.flag_value_ != flag) {
     *mxGetPr(block.flag_) = flag;
@@ -49,28 +60,32 @@ void Engine::call(Block& block, int flag) {
   }
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
   const mxArray* prhs[4] = {block.empty_, block.empty_, block.empty_, block.flag_};
+  auto began = call_observer_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);
+  const char* status = outcome.ok ? ssGetErrorStatus(S) : nullptr;
+  if (call_observer_) {
+    std::string text = outcome.ok ? (status ? status : "") : outcome.error;
+    call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
+  }
   if (!outcome.ok) throw SimulationError(S->path, outcome.error);
-  if (const char* status = ssGetErrorStatus(S)) throw SimulationError(S->path, status);
+  if (status) throw SimulationError(S->path, status);
 }
 
 void Engine::start() {
-  for (auto& b : blocks_) call(*b, 111);
+  for (auto& b : blocks_) call(*b, SS_METHOD_SET_WORK_WIDTHS);
   for (auto& b : blocks_) {
     b->started_ = true;  // a failed start still leaves something to terminate
-    call(*b, 117);
+    call(*b, SS_METHOD_START);
   }
-  for (auto& b : blocks_) call(*b, 102);
+  for (auto& b : blocks_) call(*b, SS_METHOD_INITIALIZE_CONDITIONS);
 }
 
 void Engine::step() {
   for (auto& b : blocks_) {
-    for (const Link& l : links_) {
-      if (l.to == b.get()) std::memcpy(l.to->input(l.input_port), l.from->output(l.output_port), l.to->input_bytes(l.input_port));
-    }
-    call(*b, 104);
+    for (const Block::Feed& f : b->feeds_) std::memcpy(f.to, f.from, f.bytes);
+    call(*b, SS_METHOD_OUTPUTS);
   }
-  time_ += step_size_;
+  ++steps_;
 }
 
 void Engine::terminate() {
@@ -79,7 +94,7 @@ void Engine::terminate() {
     if (!b->started_) continue;
     b->started_ = false;
     try {
-      call(*b, 107);
+      call(*b, SS_METHOD_TERMINATE);
     } catch (const SimulationError& e) {
       if (first_error.empty()) {
         first_error = e.what();
@@ -91,7 +106,7 @@ void Engine::terminate() {
 }
 
 mxArray* Engine::get_sim_state(Block& block) {
-  call(block, 144);
+  call(block, SS_METHOD_GET_SIM_STATE);
   mxArray* state = block.S_->sim_state;
   block.S_->sim_state = nullptr;
   return state;
@@ -101,7 +116,7 @@ void Engine::set_sim_state(Block& block, const mxArray* state) {
   mxDestroyArray(block.S_->sim_state);
   block.S_->sim_state = mxDuplicateArray(state);
   try {
-    call(block, 145);
+    call(block, SS_METHOD_SET_SIM_STATE);
   } catch (...) {
     mxDestroyArray(block.S_->sim_state);
     block.S_->sim_state = nullptr;

@@ -2,13 +2,15 @@
 // them through the module's block road in the host's order.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/block/block_record.h"
-#include "sim/module_loader.h"
+#include "sim/module.h"
 
 namespace sim {
 
@@ -16,10 +18,16 @@ struct BlockDesc {
   std::string path;  // "Model/Subsystem/Chart"
   std::string machine;
   double chart = 0;
-  std::vector<host::PortSpec> inputs, outputs;
+  std::vector<host::PortSpec> inputs, outputs;  // outputs[0] is output port 0, which no chart uses
   double sample_time = -1;
   host::BlockSettings settings;
 };
+
+// A block of the chart with the ports the chart's definition gives it; a
+// chart the module does not hold gets no ports, so that its start shows
+// the module's own answer.
+BlockDesc block_of(const std::string& machine, double chart, const std::string& path,
+                   host::BlockSettings settings = {});
 
 // A block method or command that ended with an error: the block's error
 // status or the MATLAB error text, as it stands.
@@ -29,12 +37,24 @@ struct SimulationError : std::runtime_error {
   std::string where;  // the block's path, or the command
 };
 
+class Block;
+
+// One call of the host into the module, as a call observer sees it.
+struct CallEvent {
+  const Block* block;  // null for a command-road call
+  int flag;            // the block method; 0 for a command
+  std::chrono::nanoseconds duration;
+  const std::string* error;  // null when the call succeeded
+};
+using CallObserver = std::function<void(const CallEvent&)>;
+
 class Block {
  public:
   SimStruct* record() const { return S_; }
   const std::string& path() const { return S_->path; }
   // The input port's buffer, written before a step; the output port's, read after.
   void* input(int port) { return S_->input_signals.at(static_cast<size_t>(port)).data(); }
+  const void* input(int port) const { return S_->input_signals.at(static_cast<size_t>(port)).data(); }
   const void* output(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).data(); }
   size_t input_bytes(int port) const { return S_->input_signals.at(static_cast<size_t>(port)).size(); }
   size_t output_bytes(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).size(); }
@@ -43,8 +63,15 @@ class Block {
 
  private:
   friend class Engine;
+  // An input port fed from another block's output port before each step.
+  struct Feed {
+    void* to;
+    const void* from;
+    size_t bytes;
+  };
   explicit Block(SimStruct* S);
   SimStruct* S_;
+  std::vector<Feed> feeds_;
   mxArray* flag_ = nullptr;   // prhs[3], reused for every call
   int flag_value_ = 0;        // what flag_ holds
   mxArray* empty_ = nullptr;  // prhs[0..2]
@@ -66,7 +93,9 @@ class Engine {
   void start();
   // One output step of every block, in the order they were added.
   void step();
-  double time() const { return time_; }
+  // The steps done, and the time: steps times the step size.
+  long steps() const { return steps_; }
+  double time() const { return static_cast<double>(steps_) * step_size_; }
   void set_step_size(double h) { step_size_ = h; }
   // Terminate of every started block; safe to call more than once.
   void terminate();
@@ -81,17 +110,15 @@ class Engine {
   const std::vector<std::unique_ptr<Block>>& blocks() const { return blocks_; }
   Module& module() { return module_; }
 
+  // Sees every block method call; a null observer costs nothing.
+  void observe_calls(CallObserver observer) { call_observer_ = std::move(observer); }
+
  private:
-  struct Link {
-    Block* from;
-    int output_port;
-    Block* to;
-    int input_port;
-  };
   Module& module_;
   std::vector<std::unique_ptr<Block>> blocks_;
-  std::vector<Link> links_;
-  double time_ = 0, step_size_ = 1;
+  long steps_ = 0;
+  double step_size_ = 1;
+  CallObserver call_observer_;
 };
 
 // A command-road call: the answer in plhs[0] (owned by the caller, may be

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "sim/link_stream.h"
+#include "tests/support/telemetry.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
@@ -35,7 +35,7 @@ void feed_link_stream(sim::Block& b, int k) {
     std::string s(37, '\x5A');
     for (int f = 0; f < 40; ++f) {
       s += "\xAB\xAB\xAA";
-      sim::Payload p = sim::encode_payload(sim::telemetry(f));
+      testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(f));
       s.append(reinterpret_cast<const char*>(p.data()), p.size());
       if (f % 3 == 0) s += "\x01\xAB";
     }

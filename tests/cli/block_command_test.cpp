@@ -10,7 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "sim/link_stream.h"
+#include "tests/support/telemetry.h"
 #include "tests/support/run_process.h"
 
 using testing_support::brimlow;
@@ -21,7 +21,7 @@ namespace {
 std::string frames(int n) {
   std::string s;
   for (int k = 0; k < n; ++k) {
-    sim::Payload p = sim::encode_payload(sim::telemetry(k));
+    testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(k));
     s.append(reinterpret_cast<const char*>(p.data()), p.size());
   }
   return s;
@@ -32,7 +32,7 @@ TEST(BlockCommand, DecodesARawStreamExactly) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.out.size(), 50u * 80u);
   for (int k = 0; k < 50; ++k) {
-    auto expected = sim::telemetry(k);
+    auto expected = testing_support::telemetry(k);
     for (int v = 0; v < 10; ++v) {
       double got;
       std::memcpy(&got, r.out.data() + 80 * k + 8 * v, 8);

@@ -6,7 +6,7 @@
 #include <csignal>
 #include <string>
 
-#include "sim/link_stream.h"
+#include "tests/support/telemetry.h"
 #include "tests/support/run_process.h"
 
 namespace {
@@ -16,7 +16,7 @@ TEST(Interrupt, CtrlCStopsTheRunAndKeepsWhatWasWritten) {
   ASSERT_GT(run.pid, 0);
   std::string frames;
   for (int k = 0; k < 20; ++k) {
-    sim::Payload p = sim::encode_payload(sim::telemetry(k));
+    testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(k));
     frames.append(reinterpret_cast<const char*>(p.data()), p.size());
   }
   ASSERT_EQ(write(run.in, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/json_value.h"
+#include "sim/json_value.h"
 #include "host/mex/mex_call.h"
 #include "mex_services.h"
 #include "tests/support/command_call.h"
@@ -501,10 +501,10 @@ TEST_F(Queries, TwoResolvedFunctionQueriesGiveEqualIndependentArrays) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_NE(mxGetField_700(first.get(), 0, "name"), mxGetField_700(second.get(), 0, "name"));
-    EXPECT_EQ(cli::to_json(first.get()), cli::to_json(second.get()));
+    EXPECT_EQ(sim::to_json(first.get()), sim::to_json(second.get()));
     first.reset();
     Owned third = answer({"get_eml_resolved_functions_info", machine, chart});
-    EXPECT_EQ(cli::to_json(second.get()), cli::to_json(third.get())) << "the second outlives the first";
+    EXPECT_EQ(sim::to_json(second.get()), sim::to_json(third.get())) << "the second outlives the first";
   }
 }
 

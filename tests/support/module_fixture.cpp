@@ -20,16 +20,7 @@ sim::Module& shared_module() {
 
 sim::BlockDesc chart_block(const std::string& machine, int chart, const std::string& path,
                            host::BlockSettings settings) {
-  sim::BlockDesc desc;
-  desc.path = path;
-  desc.machine = machine;
-  desc.chart = chart;
-  desc.settings = std::move(settings);
-  if (auto ports = sim::chart_ports(machine, chart)) {
-    desc.inputs = ports->inputs;
-    desc.outputs = ports->outputs;
-  }
-  return desc;
+  return sim::block_of(machine, chart, path, std::move(settings));
 }
 
 void ModuleTest::SetUp() {

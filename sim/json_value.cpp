@@ -1,10 +1,10 @@
-#include "cli/json_value.h"
+#include "sim/json_value.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-namespace cli {
+namespace sim {
 
 namespace {
 
@@ -86,4 +86,4 @@ json to_json(const mxArray* a) {
   return j;
 }
 
-}  // namespace cli
+}  // namespace sim

@@ -1,10 +1,10 @@
-#include "sim/link_stream.h"
+#include "tests/support/telemetry.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
 
-namespace sim {
+namespace testing_support {
 
 const char* const kTelemetryNames[kFrameValues] = {"time",  "lat",   "lon",      "alt",      "roll",
                                                    "pitch", "yaw",   "airspeed", "climb",    "battery"};
@@ -32,4 +32,4 @@ std::array<double, kFrameValues> telemetry(int k) {
           16.8 - 0.01 * k};
 }
 
-}  // namespace sim
+}  // namespace testing_support

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/mat_file.h"
-#include "cli/state_file.h"
+#include "sim/mat_file.h"
+#include "sim/snapshot_file.h"
 #include "host/arrays/host_inspect.h"
-#include "sim/link_stream.h"
+#include "tests/support/telemetry.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/run_process.h"
 
@@ -53,12 +53,12 @@ class StateFile : public ModuleTest {
 TEST_F(StateFile, SavesAndLoadsEveryElementExactly) {
   sim::Block& b = assembler();
   std::string path = file("assembler.mat");
-  cli::save_state_file(engine(), b, path, "Brimlow", 6);
+  sim::save_snapshot_file(engine(), b, path);
   mxArray* saved = engine().get_sim_state(b);
   reset_engine();
   sim::Block& fresh = engine().add_block(chart_block("Brimlow", 6));
   engine().start();
-  cli::load_state_file(engine(), fresh, path, "Brimlow", 6);
+  sim::load_snapshot_file(engine(), fresh, path);
   mxArray* restored = engine().get_sim_state(fresh);
   EXPECT_TRUE(host_arrays_equal(mxGetField_700(saved, 0, "items"), mxGetField_700(restored, 0, "items")));
   mxDestroyArray(saved);
@@ -94,17 +94,17 @@ const Corruption kCorruptions[] = {
 TEST_F(StateFile, ABadFileIsRefusedAndChangesNothing) {
   sim::Block& b = assembler();
   std::string good = file("good.mat");
-  cli::save_state_file(engine(), b, good, "Brimlow", 6);
+  sim::save_snapshot_file(engine(), b, good);
   for (int k = 0; k < 3; ++k) engine().step();  // move on from the saved state
   mxArray* before = engine().get_sim_state(b);
   for (const Corruption& c : kCorruptions) {
-    mxArray* snapshot = cli::read_mat_variable(good, "snapshot");
+    mxArray* snapshot = sim::read_mat_variable(good, "snapshot");
     c.apply(snapshot);
     std::string bad = file(std::string(c.name) + ".mat");
-    cli::write_mat_variable(bad, "snapshot", snapshot);
+    sim::write_mat_variable(bad, "snapshot", snapshot);
     mxDestroyArray(snapshot);
     try {
-      cli::load_state_file(engine(), b, bad, "Brimlow", 6);
+      sim::load_snapshot_file(engine(), b, bad);
       ADD_FAILURE() << c.name << " was loaded";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(bad + ": " + c.message), std::string::npos) << c.name << ": " << e.what();
@@ -118,9 +118,9 @@ TEST_F(StateFile, ABadFileIsRefusedAndChangesNothing) {
   }
   for (size_t keep : {size_t{0}, size_t{100}, bytes.size() / 2, bytes.size() - 1}) {
     std::ofstream(truncated, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(keep));
-    EXPECT_THROW(cli::load_state_file(engine(), b, truncated, "Brimlow", 6), std::runtime_error) << keep;
+    EXPECT_THROW(sim::load_snapshot_file(engine(), b, truncated), std::runtime_error) << keep;
   }
-  EXPECT_THROW(cli::load_state_file(engine(), b, file("missing.mat"), "Brimlow", 6), std::runtime_error);
+  EXPECT_THROW(sim::load_snapshot_file(engine(), b, file("missing.mat")), std::runtime_error);
   mxArray* after = engine().get_sim_state(b);
   EXPECT_TRUE(host_arrays_equal(before, after)) << "a refused file changed the block";
   EXPECT_FALSE(*static_cast<bool*>(ssGetDWork(b.record(), 2))) << "no restore was even begun";
@@ -132,7 +132,7 @@ std::string frames_with_noise(int n) {
   std::string s(11, '\x07');
   for (int k = 0; k < n; ++k) {
     s += "\xAB\xAB\xAA";
-    sim::Payload p = sim::encode_payload(sim::telemetry(k));
+    testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(k));
     s.append(reinterpret_cast<const char*>(p.data()), p.size());
     if (k % 4 == 1) s += "\xAB";
   }

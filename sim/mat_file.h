@@ -7,7 +7,7 @@
 
 #include "mx_array.h"
 
-namespace cli {
+namespace sim {
 
 // Writes `value` as the file's only variable `name`; throws
 // std::runtime_error naming the file when it cannot.
@@ -18,4 +18,4 @@ void write_mat_variable(const std::string& path, const std::string& name, const 
 // damaged or holds no such variable.
 mxArray* read_mat_variable(const std::string& path, const std::string& name);
 
-}  // namespace cli
+}  // namespace sim

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sim {
+namespace testing_support {
 
 constexpr int kFrameValues = 10;
 constexpr int kPayloadBytes = 80;
@@ -21,4 +21,4 @@ Payload encode_payload(const std::array<double, kFrameValues>& values);
 std::array<double, kFrameValues> telemetry(int k);
 extern const char* const kTelemetryNames[kFrameValues];
 
-}  // namespace sim
+}  // namespace testing_support

@@ -1,4 +1,4 @@
-#include "cli/mat_file.h"
+#include "sim/mat_file.h"
 
 #include <matio.h>
 
@@ -9,7 +9,7 @@
 
 #include "owned_array.h"
 
-namespace cli {
+namespace sim {
 
 namespace {
 
@@ -167,4 +167,4 @@ mxArray* read_mat_variable(const std::string& path, const std::string& name) {
   }
 }
 
-}  // namespace cli
+}  // namespace sim

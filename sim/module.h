@@ -4,9 +4,13 @@
 
 #include <string>
 
-#include "host/mex/mex_call.h"
+#include "mx_array.h"
+#include "sim/install_paths.h"
 
 namespace sim {
+
+// The module's single export.
+using MexEntry = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 class Module {
  public:
@@ -16,21 +20,17 @@ class Module {
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
 
-  host::MexFunction entry() const { return entry_; }
+  MexEntry entry() const { return entry_; }
   const std::string& path() const { return path_; }
 
   // Unloads the module unless it is locked; false when it stayed loaded.
   bool unload();
   bool loaded() const { return handle_ != nullptr; }
 
-  // The module beside this program (../lib/), else the build's, else
-  // $BRIMLOW_MODULE when set.
-  static std::string default_module_path();
-
  private:
   std::string path_;
   void* handle_ = nullptr;
-  host::MexFunction entry_ = nullptr;
+  MexEntry entry_ = nullptr;
 };
 
 }  // namespace sim

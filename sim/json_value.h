@@ -8,8 +8,8 @@
 
 #include "mx_array.h"
 
-namespace cli {
+namespace sim {
 
 nlohmann::ordered_json to_json(const mxArray* value);
 
-}  // namespace cli
+}  // namespace sim

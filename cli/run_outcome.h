@@ -1,0 +1,13 @@
+// What a finished run prints on stderr, and the exit status it gives.
+#pragma once
+
+#include "sim/run.h"
+
+namespace cli {
+
+// Each error as it stands (a chart's stop, a module error) or behind
+// "brimlow: " (a file or record error); each warning behind "brimlow: ".
+// The status: 0, or 1 when the run failed.
+int report_outcome(const sim::RunOutcome& outcome);
+
+}  // namespace cli

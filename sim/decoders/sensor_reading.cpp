@@ -1,0 +1,17 @@
+#include "sim/decoders/sensor_reading.h"
+
+#include <cmath>
+
+namespace sim {
+
+SensorReading decode_sensor(const double* cell_ids, const double* timing_advances) {
+  SensorReading r;
+  for (int slot = 0; slot < kSensorSlots; ++slot) {
+    if (cell_ids[slot] == 0.1 && timing_advances[slot] == 0.1) continue;
+    r.towers[static_cast<size_t>(r.heard++)] = {std::round((cell_ids[slot] - 0.1) / 10),
+                                                std::round(timing_advances[slot] - 0.1)};
+  }
+  return r;
+}
+
+}  // namespace sim

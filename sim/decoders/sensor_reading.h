@@ -1,0 +1,27 @@
+// The cell sensor's outputs decoded: its 14 ports carry, per slot 1 to 7,
+// CellID = cell identifier * 10 + 0.1 and TA = timing advance + 0.1, and a
+// slot that heard no tower holds 0.1 in both.
+#pragma once
+
+#include <array>
+
+namespace sim {
+
+constexpr int kSensorSlots = 7;
+
+struct TowerHeard {
+  double cell_id;         // the tower's cell identifier
+  double timing_advance;  // in steps of kMetresPerTimingAdvance; NaN when the distance was not a number
+};
+
+struct SensorReading {
+  int heard = 0;  // slots 0 .. heard - 1 hold a tower
+  std::array<TowerHeard, kSensorSlots> towers{};
+};
+
+constexpr double kMetresPerTimingAdvance = 553.463;
+
+// From the ports' values: CellID1 .. CellID7, then TA1 .. TA7.
+SensorReading decode_sensor(const double* cell_ids, const double* timing_advances);
+
+}  // namespace sim

@@ -1,0 +1,219 @@
+#include "sim/model_file.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+namespace sim {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Reads one entry of the file: every field it takes is named once, so an
+// unknown field (a typing slip) is refused rather than ignored.
+class Entry {
+ public:
+  Entry(const Model& model, const json& value, std::string name) : model_(model), value_(value), name_(std::move(name)) {
+    if (!value_.is_object()) fail("must be an object");
+  }
+  // After every field was read: refuses the fields nobody asked for.
+  void finish() const {
+    for (const auto& [key, v] : value_.items())
+      if (!read_.count(key)) fail("has no field '" + key + "'; it takes " + fields());
+  }
+  [[noreturn]] void fail(const std::string& what) const { throw ModelError(entry_name(model_, name_) + " " + what); }
+
+  const json* find(const char* key) {
+    read_.insert(key);
+    auto it = value_.find(key);
+    return it == value_.end() || it->is_null() ? nullptr : &*it;
+  }
+  std::string text(const char* key, const std::string& fallback = {}, bool required = false) {
+    const json* v = find(key);
+    if (!v && required) fail("needs '" + std::string(key) + "'");
+    if (!v) return fallback;
+    if (!v->is_string()) fail("field '" + std::string(key) + "' must be a text");
+    return v->get<std::string>();
+  }
+  double number(const char* key, double fallback, bool required = false) {
+    const json* v = find(key);
+    if (!v && required) fail("needs '" + std::string(key) + "'");
+    if (!v) return fallback;
+    if (!v->is_number()) fail("field '" + std::string(key) + "' must be a number");
+    return v->get<double>();
+  }
+  bool flag(const char* key, bool fallback) {
+    const json* v = find(key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) fail("field '" + std::string(key) + "' must be true or false");
+    return v->get<bool>();
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string fields() const {
+    std::string list;
+    for (const std::string& k : read_) list += (list.empty() ? "" : ", ") + k;
+    return list;
+  }
+  const Model& model_;
+  const json& value_;
+  std::string name_;
+  std::set<std::string> read_;
+};
+
+std::string indexed(const char* list, size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+PortRef port_ref(const Entry& e, const json& v) {
+  if (!v.is_string()) e.fail("names a port with something that is not a text");
+  std::string text = v.get<std::string>();
+  size_t dot = text.find('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == text.size())
+    e.fail("names port '" + text + "'; a port is named BLOCK.PORT, e.g. \"decoder.frameIn\"");
+  return {text.substr(0, dot), text.substr(dot + 1)};
+}
+
+std::vector<PortRef> port_list(Entry& e, const char* key) {
+  const json* v = e.find(key);
+  if (!v) e.fail("needs '" + std::string(key) + "'");
+  std::vector<PortRef> ports;
+  if (v->is_array()) {
+    for (const json& p : *v) ports.push_back(port_ref(e, p));
+  } else {
+    ports.push_back(port_ref(e, *v));
+  }
+  return ports;
+}
+
+RecordFormat format_of(Entry& e) {
+  std::string f = e.text("format", "raw");
+  if (f == "raw") return RecordFormat::raw;
+  if (f == "csv") return RecordFormat::csv;
+  e.fail("has format '" + f + "'; a format is \"raw\" or \"csv\"");
+}
+
+SourceEnd end_of(Entry& e) {
+  std::string end = e.text("at_end", "stop");
+  if (end == "stop") return SourceEnd::stop;
+  if (end == "zeros") return SourceEnd::zeros;
+  if (end == "hold") return SourceEnd::hold;
+  e.fail("has at_end '" + end + "'; it is \"stop\", \"zeros\" or \"hold\"");
+}
+
+// A file the model reads, found from the model file's folder.
+std::string input_path(const std::string& origin, const std::string& file) {
+  if (file.empty() || file == "-" || std::filesystem::path(file).is_absolute()) return file;
+  return (std::filesystem::path(origin).parent_path() / file).lexically_normal().string();
+}
+
+const json& list_of(Entry& top, const char* key) {
+  static const json kNone = json::array();
+  const json* v = top.find(key);
+  if (!v) return kNone;
+  if (!v->is_array()) top.fail("field '" + std::string(key) + "' must be a list");
+  return *v;
+}
+
+ModelBlock read_block(const Model& model, const json& v, size_t i) {
+  Entry e(model, v, indexed("blocks", i));
+  ModelBlock b;
+  b.name = e.text("name", {}, true);
+  b.machine = e.text("machine", {}, true);
+  b.chart = e.number("chart", 0, true);
+  b.path = e.text("path", (model.name.empty() ? "Model" : model.name) + "/" + b.name);
+  b.sample_time = e.number("sample_time", -1);
+  b.host.code_generation = e.flag("code_generation", false);
+  b.host.external_mode = e.flag("external_mode", false);
+  b.load_state = input_path(model.origin, e.text("load_state"));
+  b.save_state = e.text("save_state");
+  e.finish();
+  return b;
+}
+
+Source read_source(const Model& model, const json& v, size_t i) {
+  Entry e(model, v, indexed("sources", i));
+  Source s;
+  s.name = e.text("name", e.name());
+  s.to = port_list(e, "to");
+  s.file = input_path(model.origin, e.text("file", {}, true));
+  s.format = format_of(e);
+  s.at_end = end_of(e);
+  e.finish();
+  return s;
+}
+
+Sink read_sink(const Model& model, const json& v, size_t i) {
+  Entry e(model, v, indexed("sinks", i));
+  Sink s;
+  s.name = e.text("name", e.name());
+  s.from = port_list(e, "from");
+  s.file = e.text("file");
+  s.format = format_of(e);
+  e.finish();
+  return s;
+}
+
+void read_top(Model& model, Entry& top) {
+  model.name = top.text("name", "Model");
+  model.sample_time = top.number("sample_time", 1);
+  double steps = top.number("steps", -1);
+  if (top.find("steps")) {
+    if (!(steps >= 0) || steps != std::floor(steps) || steps > 1e15) top.fail("field 'steps' must be a whole number from 0 up");
+    model.steps = static_cast<long>(steps);
+  }
+  model.checks = top.flag("checks", true);
+  model.coverage = top.text("coverage");
+  if (const json* notes = top.find("notes")) model.notes = *notes;
+}
+
+}  // namespace
+
+Model parse_model(const std::string& text, const std::string& origin) {
+  Model model;
+  model.origin = origin;
+  json root;
+  try {
+    root = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw ModelError(entry_name(model, "") + "not valid JSON: " + e.what());
+  }
+  {
+    Entry top(model, root, "the model");
+    read_top(model, top);
+    const json& blocks = list_of(top, "blocks");
+    for (size_t i = 0; i < blocks.size(); ++i) model.blocks.push_back(read_block(model, blocks[i], i));
+    const json& connections = list_of(top, "connections");
+    for (size_t i = 0; i < connections.size(); ++i) {
+      Entry e(model, connections[i], indexed("connections", i));
+      const json* from = e.find("from");
+      const json* to = e.find("to");
+      if (!from || !to) e.fail("needs 'from' and 'to'");
+      model.connections.push_back({port_ref(e, *from), port_ref(e, *to)});
+      e.finish();
+    }
+    const json& sources = list_of(top, "sources");
+    for (size_t i = 0; i < sources.size(); ++i) model.sources.push_back(read_source(model, sources[i], i));
+    const json& sinks = list_of(top, "sinks");
+    for (size_t i = 0; i < sinks.size(); ++i) model.sinks.push_back(read_sink(model, sinks[i], i));
+    top.finish();
+  }
+  check_model(model);
+  return model;
+}
+
+Model read_model_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(path, ec))
+    throw ModelError(path + ": cannot read the model file (" + (in ? "a directory" : "missing or unreadable") + ")");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw ModelError(path + ": cannot read the model file");
+  return parse_model(text.str(), path);
+}
+
+}  // namespace sim
