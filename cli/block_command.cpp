@@ -34,7 +34,11 @@ sim::Model model_of(const BlockOptions& o) {
   sim::Model model;
   model.steps = o.steps;
   model.coverage = o.coverage;
-  sim::ModelBlock block{"block", o.path.empty() ? default_path(o) : o.path, o.machine, o.chart};
+  sim::ModelBlock block;
+  block.name = "block";
+  block.path = o.path.empty() ? default_path(o) : o.path;
+  block.machine = o.machine;
+  block.chart = o.chart;
   block.load_state = o.load_state;
   block.save_state = o.save_state;
   model.blocks.push_back(block);
