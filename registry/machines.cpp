@@ -69,7 +69,12 @@ void machines_initialize(SimStruct* S) {
   }
 }
 
+// Runs at every block terminate. The cached optimisation info goes first,
+// whether or not the block's start made a chart instance whose terminate
+// would release it, so the next simulation asks for it again.
 void machines_terminate() {
+  Brimlow_unload_optimization_info();
+  Marrowfield_unload_optimization_info();
   if (machines_active == 0) return;
   machines_active = 0;
   machines_init_pending = 1;

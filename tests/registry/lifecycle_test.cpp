@@ -2,6 +2,7 @@
 // several blocks.
 #include <gtest/gtest.h>
 
+#include "host/arrays/host_inspect.h"
 #include "host/functions/optim_info.h"
 #include "mex_services.h"
 #include "tests/support/module_fixture.h"
@@ -75,8 +76,9 @@ TEST_F(Lifecycle, CodeGenerationRegistersNoMachineAndNoWorkVectors) {
   host::BlockSettings settings;
   settings.code_generation = true;
   sim::Block& block = engine().add_block(chart_block("Brimlow", 5, "M/S/C", settings));
-  size_t before = stray_arrays();
+  size_t before = stray_arrays(), persistent_before = host_persistent_arrays();
   engine().call(block, 111);
+  EXPECT_EQ(host_persistent_arrays(), persistent_before + 1) << "set work widths cached the optimisation info";
   EXPECT_EQ(ssGetNumDWork(block.record()), 0);
   EXPECT_EQ(block.record()->rtwcg, 1);
   EXPECT_EQ(ssGetFlags(block.record()) & (1u << 14), 0u) << "inlinable";
@@ -92,7 +94,47 @@ TEST_F(Lifecycle, CodeGenerationRegistersNoMachineAndNoWorkVectors) {
   EXPECT_EQ(block.record()->rtw_pairs[0].name, "StateflowChartType");
   EXPECT_EQ(block.record()->rtw_pairs[0].value, "Embedded MATLAB");
   engine().call(block, 107);
-  EXPECT_EQ(stray_arrays(), before) << "terminate released the optimisation info";
+  EXPECT_EQ(host_persistent_arrays(), persistent_before) << "terminate released the optimisation info";
+  EXPECT_EQ(stray_arrays(), before);
+}
+
+// A start that fails before the chart instance exists leaves no instance
+// for terminate to hand over, and still the cached optimisation info goes:
+// the next simulation asks for it again.
+TEST_F(Lifecycle, TerminateAfterAFailedStartReleasesTheOptimisationInfo) {
+  struct Case {
+    const char* name;
+    bool code_generation, external_mode;
+  } const cases[] = {{"code generation", true, false}, {"external mode", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_engine();
+    host::BlockSettings settings;
+    settings.code_generation = c.code_generation;
+    settings.external_mode = c.external_mode;
+    sim::Block& block = engine().add_block(chart_block("Brimlow", 6, "M/S/C", settings));
+    size_t persistent_before = host_persistent_arrays();
+    long requests = host::optim_info().preload_requests;
+    engine().call(block, 111);
+    EXPECT_EQ(host::optim_info().preload_requests, requests + 1);
+    host_fail_after(HOST_FAIL_ALLOCATION, 1);
+    try {
+      engine().call(block, 117);
+      ADD_FAILURE() << "start went through";
+    } catch (const sim::SimulationError& e) {
+      EXPECT_STREQ(e.what(), "Could not allocate memory for chart instance.");
+    }
+    host_fail_after(HOST_FAIL_ALLOCATION, 0);
+    ASSERT_EQ(ssGetUserData(block.record()), nullptr) << "the block keeps no instance";
+    engine().call(block, 107);
+    EXPECT_EQ(host_persistent_arrays(), persistent_before) << "terminate released the optimisation info";
+
+    reset_engine();
+    sim::Block& next = engine().add_block(chart_block("Brimlow", 6, "M/S/C", settings));
+    engine().call(next, 111);
+    EXPECT_EQ(host::optim_info().preload_requests, requests + 2) << "the next simulation asks again";
+    engine().call(next, 107);
+  }
 }
 
 TEST_F(Lifecycle, PlainSimulationRegistersTheChartsWorkVectors) {
