@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/arrays/host_inspect.h"
+#include "host/arrays/text_encoding.h"
 
 struct mxArray_tag {
   mxClassID cls = mxDOUBLE_CLASS;
@@ -216,23 +217,24 @@ mxArray* mxCreateLogicalScalar(mxLogical value) {
 }
 
 mxArray* mxCreateString(const char* text) {
-  size_t n = text ? std::strlen(text) : 0;
+  std::vector<mxChar> units = host::utf16_units(text ? text : "", text ? std::strlen(text) : 0);
+  size_t n = units.size();
   mxArray* a = make(mxCHAR_CLASS, {n ? 1u : 0u, n});
-  for (size_t i = 0; i < n; ++i) {
-    mxChar c = static_cast<unsigned char>(text[i]);
-    std::memcpy(a->bytes.data() + 2 * i, &c, 2);
-  }
+  if (n) std::memcpy(a->bytes.data(), units.data(), n * sizeof(mxChar));
   return a;
 }
 
 mxArray* mxCreateCharMatrixFromStrings(mwSize m, const char** rows) {
+  std::vector<std::vector<mxChar>> texts;
   size_t n = 0;
-  for (mwSize r = 0; r < m; ++r) n = std::max(n, std::strlen(rows[r]));
+  for (mwSize r = 0; r < m; ++r) {
+    texts.push_back(host::utf16_units(rows[r], std::strlen(rows[r])));
+    n = std::max(n, texts.back().size());
+  }
   mxArray* a = make(mxCHAR_CLASS, {m, n});
   for (mwSize r = 0; r < m; ++r) {
     for (size_t c = 0; c < n; ++c) {
-      size_t len = std::strlen(rows[r]);
-      mxChar ch = c < len ? static_cast<unsigned char>(rows[r][c]) : ' ';
+      mxChar ch = c < texts[r].size() ? texts[r][c] : ' ';
       std::memcpy(a->bytes.data() + 2 * (c * m + r), &ch, 2);
     }
   }
@@ -343,15 +345,7 @@ int mxGetString_730(const mxArray* a, char* buffer, mwSize size) {
   checked(a, "mxGetString");
   if (!buffer || size == 0) return 1;
   if (a->cls != mxCHAR_CLASS) { buffer[0] = '\0'; return 1; }
-  size_t n = a->bytes.size() / 2;
-  size_t k = std::min(n, static_cast<size_t>(size - 1));
-  for (size_t i = 0; i < k; ++i) {
-    mxChar c;
-    std::memcpy(&c, a->bytes.data() + 2 * i, 2);
-    buffer[i] = static_cast<char>(c);
-  }
-  buffer[k] = '\0';
-  return k < n ? 1 : 0;
+  return host::write_utf8(a->bytes.data(), a->bytes.size() / sizeof(mxChar), buffer, size) ? 0 : 1;
 }
 
 int mxGetNumberOfFields(const mxArray* a) {

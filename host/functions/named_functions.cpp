@@ -1,7 +1,6 @@
 #include "host/functions/named_functions.h"
 
-#include <cstring>
-
+#include "host/arrays/text_encoding.h"
 #include "host/functions/host_functions.h"
 #include "host/mex/matlab_error.h"
 
@@ -33,11 +32,7 @@ std::string text_argument(const char* function, int nrhs, mxArray* prhs[], int i
   if (i >= nrhs || !prhs[i] || !mxIsChar(prhs[i]))
     throw MatlabError(std::string(function) + ": argument " + std::to_string(i + 1) + " must be a text.",
                       "host:badArgument");
-  size_t n = mxGetNumberOfElements(prhs[i]);
-  std::string text(n + 1, '\0');
-  mxGetString_730(prhs[i], text.data(), text.size());
-  text.resize(std::strlen(text.c_str()));
-  return text;
+  return utf8_text_of(prhs[i]);
 }
 
 }  // namespace host

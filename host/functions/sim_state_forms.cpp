@@ -11,6 +11,7 @@
 #include <string>
 
 #include "owned_array.h"
+#include "host/arrays/text_encoding.h"
 #include "host/block/block_record.h"
 #include "host/functions/host_functions.h"
 #include "host/functions/named_functions.h"
@@ -40,14 +41,6 @@ const mxArray* var_info(const mxArray* description) {
   return v;
 }
 
-std::string text_of(const mxArray* a) {
-  if (!a || !mxIsChar(a)) return {};
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  s.resize(std::strlen(s.c_str()));
-  return s;
-}
-
 const char* kind_name(double type) {
   if (type == 1) return "output";
   if (type == 4) return "persistent";
@@ -71,7 +64,7 @@ mxArray* raw_to_high(const mxArray* raw, const mxArray* description) {
     const mxArray* element = mxGetCell_700(raw, i);
     mxSetField_730(items, i, "type", mxCreateString(kind_name(type ? mxGetScalar(type) : 0)));
     mxSetField_730(items, i, "source", mxCreateDoubleScalar(source ? mxGetScalar(source) : 0));
-    mxSetField_730(items, i, "name", mxCreateString(text_of(mxGetField_700(vars, i, "name")).c_str()));
+    mxSetField_730(items, i, "name", mxCreateString(utf8_text_of(mxGetField_700(vars, i, "name")).c_str()));
     mxSetField_730(items, i, "value", element ? mxDuplicateArray(element) : mxCreateDoubleMatrix_730(0, 0, mxREAL));
   }
   mxSetField_730(form.get(), 0, "description", mxDuplicateArray(description));
@@ -95,8 +88,8 @@ mxArray* high_to_raw(const mxArray* form, const mxArray* description) {
     refuse("the simulation state must hold " + std::to_string(n) + " items.");
   host::OwnedArray raw(mxCreateCellMatrix_700(n, 1));
   for (size_t i = 0; i < n; ++i) {
-    std::string expected = text_of(mxGetField_700(vars, i, "name"));
-    if (text_of(mxGetField_700(items, i, "name")) != expected)
+    std::string expected = utf8_text_of(mxGetField_700(vars, i, "name"));
+    if (utf8_text_of(mxGetField_700(items, i, "name")) != expected)
       refuse("item " + std::to_string(i + 1) + " of the simulation state must be '" + expected + "'.");
     const mxArray* value = mxGetField_700(items, i, "value");
     if (!value) refuse("item " + std::to_string(i + 1) + " ('" + expected + "') has no value.");

@@ -49,7 +49,7 @@ mxArray* mxCreateDoubleScalar(double value);
 mxArray* mxCreateNumericMatrix_730(mwSize m, mwSize n, mxClassID cls, mxComplexity complexity);
 mxArray* mxCreateNumericArray_730(mwSize ndim, const mwSize* dims, mxClassID cls, mxComplexity complexity);
 mxArray* mxCreateLogicalScalar(mxLogical value);
-mxArray* mxCreateString(const char* text);
+mxArray* mxCreateString(const char* text);  // from UTF-8
 mxArray* mxCreateCharMatrixFromStrings(mwSize m, const char** rows);
 mxArray* mxCreateStructMatrix_730(mwSize m, mwSize n, int nfields, const char** fieldnames);
 mxArray* mxCreateStructArray_700(mwSize ndim, const mwSize* dims, int nfields, const char** fieldnames);
@@ -81,8 +81,9 @@ double* mxGetPr(const mxArray* a);
 void* mxGetData(const mxArray* a);
 double mxGetScalar(const mxArray* a);
 
-// Texts. At most size-1 characters are copied and the copy is terminated;
-// the result is 0 when the whole text fitted, 1 otherwise.
+// Texts. A char array holds UTF-16 code units; the host's locale is UTF-8.
+// At most size-1 bytes of whole characters are copied and the copy is
+// terminated; the result is 0 when the whole text fitted, 1 otherwise.
 int mxGetString_730(const mxArray* a, char* buffer, mwSize size);
 
 // Fields and cells. A value set into a struct or cell belongs to it from

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
+#include "tests/support/command_call.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::ModuleTest;
 
 namespace {
+
+using testing_support::char_array;
 
 class CommandRoad : public ModuleTest {
  protected:
@@ -36,6 +41,38 @@ TEST_F(CommandRoad, CallsNobodyAnswersAreUnsuccessful) {
   EXPECT_EQ(call({mxCreateString("no_such_command")}), "Unsuccessful command.");
   EXPECT_EQ(call({mxCreateString("sf_debug_api")}), "Unsuccessful command.") << "one argument is not enough";
   EXPECT_EQ(call({mxCreateString(std::string(5000, 's').c_str()), mxCreateString("x")}), "Unsuccessful command.");
+  EXPECT_EQ(stray_arrays(), before);
+}
+
+// Each command differs from one that is answered in a character outside
+// 7-bit ASCII whose low byte is the answered command's character: it reads
+// as its UTF-8 bytes, so it matches nothing.
+TEST_F(CommandRoad, ACharacterOutsideAsciiMatchesNoCommand) {
+  size_t before = stray_arrays();
+  struct Case {
+    std::vector<std::u16string> texts;
+    bool chart = false;  // chart 5 follows the texts
+  } const cases[] = {
+      {{u"\u0173f_get_check_sum"}},
+      {{u"sf_mex_unloc\u016B"}},
+      {{u"get_testpoint_inf\u016F", u"Brimlow"}, true},
+      {{u"get_testpoint_info", u"Brimlo\u0177"}, true},
+      {{u"sf_get_check_sum", u"library", u"Marrowfiel\u0164"}},
+  };
+  for (const Case& c : cases) {
+    for (bool low_bytes : {false, true}) {
+      std::vector<mxArray*> args;
+      for (std::u16string t : c.texts) {
+        if (low_bytes) {
+          for (char16_t& u : t) u &= 0xFF;
+        }
+        args.push_back(char_array(t));
+      }
+      if (c.chart) args.push_back(mxCreateDoubleScalar(5));
+      EXPECT_EQ(call(args), low_bytes ? "" : "Unsuccessful command.")
+          << c.texts.size() << " texts" << (low_bytes ? ", low bytes only" : "");
+    }
+  }
   EXPECT_EQ(stray_arrays(), before);
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/command_call.h"
 
+#include <cstring>
+
 #include "host/mex/matlab_error.h"
 
 #include "sim/engine.h"
@@ -54,10 +56,16 @@ Reply ask(const std::vector<Arg>& args) {
 
 std::string text_of(const mxArray* a) {
   if (!a || !mxIsChar(a)) return "<not a text>";
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
+  std::string s(3 * mxGetNumberOfElements(a) + 1, '\0');  // UTF-8: at most 3 bytes per code unit
   mxGetString_730(a, s.data(), s.size());
-  s.pop_back();
+  s.resize(std::strlen(s.c_str()));
   return s;
+}
+
+mxArray* char_array(const std::u16string& units) {
+  mxArray* a = mxCreateNumericMatrix_730(1, units.size(), mxCHAR_CLASS, mxREAL);
+  if (!units.empty()) std::memcpy(mxGetData(a), units.data(), units.size() * sizeof(mxChar));
+  return a;
 }
 
 std::vector<std::string> field_names(const mxArray* s) {

@@ -50,6 +50,8 @@ Reply ask(const std::vector<Arg>& args);
 
 // The text of a char array, "<not a text>" for anything else.
 std::string text_of(const mxArray* a);
+// A char array holding these UTF-16 code units.
+mxArray* char_array(const std::u16string& units);
 // The text of the MATLAB error or error stop that `f` ends with, or "<no stop>".
 std::string stop_text(const std::function<void()>& f);
 std::vector<std::string> field_names(const mxArray* s);
