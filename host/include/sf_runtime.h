@@ -60,17 +60,18 @@ typedef struct sf_runtime_switches {
   bool coverage;                     // the coverage recorder records
   bool checks;                       // the run-time's checks act
   volatile int interrupt_requested;  // a user interrupt (Ctrl-C) waits
-  int polls_until_clock;             // interrupt polls left before processor time is read
+  int drawnow_due;                   // "drawnow" may be due; set by the host's timer thread, read atomically
 } sf_runtime_switches;
 extern sf_runtime_switches sf_switches;
 
 // ---- interrupt poll ----
 // Each 0.3 s of processor time runs "drawnow"; a pending user interrupt
-// stops. The clock is read only every few thousand polls, so a poll is a
-// test and a count inline.
+// stops. A timer of the host raises drawnow_due when the time has come,
+// so a poll is two loads and a test inline.
 void sf_interrupt_poll_slow(SimStruct* S);
 static inline void sf_interrupt_poll(SimStruct* S) {
-  if (sf_switches.interrupt_requested || --sf_switches.polls_until_clock <= 0) sf_interrupt_poll_slow(S);
+  if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED))
+    sf_interrupt_poll_slow(S);
 }
 
 // ---- debugger hooks: call only when sf_debugger_listening() ----
