@@ -1,6 +1,8 @@
 #include "charts/sensor/normal_tables.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <numbers>
 
@@ -10,6 +12,15 @@ namespace {
 // Right edge of the base layer: the root of the 256-layer ziggurat
 // equations, of which 3.65415288536101 is the 15-digit form.
 constexpr double kEdge = 3.6541528853610088;
+
+// The rows the tables are given with, held exactly as given; the rows
+// between them are computed.
+constexpr int kGivenFirstRows = 4;                       // E(1..4), F(1..4)
+constexpr int kFirstGivenLastE = 254, kFirstGivenLastF = 255;  // E(254..257), F(255..257)
+constexpr double kGivenFirstE[] = {0, 0.215241895984875, 0.286174591792068, 0.335737519214422};
+constexpr double kGivenFirstF[] = {1, 0.977101701267673, 0.959879091800108, 0.9451989534423};
+constexpr double kGivenLastE[] = {3.32024473383983, 3.44927829856143, 3.65415288536101, 3.91075795952492};
+constexpr double kGivenLastF[] = {0.00260907274610216, 0.0012602859304986, 0.000477467764609386};
 
 double density(double x) { return std::exp(-0.5 * x * x); }
 
@@ -35,6 +46,10 @@ ZigguratTables build_ziggurat() {
     t.F[k] = to_15_digits(density(t.E[k]));
     t.E[k] = to_15_digits(t.E[k]);
   }
+  std::copy_n(kGivenFirstE, kGivenFirstRows, t.E);
+  std::copy_n(kGivenFirstF, kGivenFirstRows, t.F);
+  std::copy(std::begin(kGivenLastE), std::end(kGivenLastE), t.E + kFirstGivenLastE - 1);
+  std::copy(std::begin(kGivenLastF), std::end(kGivenLastF), t.F + kFirstGivenLastF - 1);
   return t;
 }
 

@@ -356,31 +356,33 @@ TEST_F(RandomStreamsTest, UniformDrawsOfEveryGeneratorLieInTheUnitInterval) {
   }
 }
 
+// The rows the tables are published with, exactly; the others follow the
+// construction (each layer's edge above the last, F the density at E).
 TEST(NormalTablesTest, ZigguratRowsAsPublished) {
   const sensor::ZigguratTables& z = sensor::ziggurat_tables();
   struct Row {
+    const char* table;
+    const double* values;
     int k;  // 1-based
-    double E, F;
+    double published;
+  } const rows[] = {
+      {"E", z.E, 1, 0},
+      {"E", z.E, 2, 0.215241895984875},
+      {"E", z.E, 3, 0.286174591792068},
+      {"E", z.E, 4, 0.335737519214422},
+      {"F", z.F, 1, 1},
+      {"F", z.F, 2, 0.977101701267673},
+      {"F", z.F, 3, 0.959879091800108},
+      {"F", z.F, 4, 0.9451989534423},
+      {"E", z.E, 254, 3.32024473383983},
+      {"E", z.E, 255, 3.44927829856143},
+      {"E", z.E, 256, 3.65415288536101},
+      {"E", z.E, 257, 3.91075795952492},
+      {"F", z.F, 255, 0.00260907274610216},
+      {"F", z.F, 256, 0.0012602859304986},
+      {"F", z.F, 257, 0.000477467764609386},
   };
-  const Row first[] = {{1, 0, 1},
-                       {2, 0.215241895984875, 0.977101701267673},
-                       {3, 0.286174591792068, 0.959879091800108},
-                       {4, 0.335737519214422, 0.9451989534423}};
-  for (const Row& r : first) {
-    EXPECT_NEAR(z.E[r.k - 1], r.E, 5e-15) << r.k;
-    EXPECT_NEAR(z.F[r.k - 1], r.F, 5e-15) << r.k;
-  }
-  const Row last[] = {{254, 3.32024473383983, 0},
-                      {255, 3.44927829856143, 0.00260907274610216},
-                      {256, 3.65415288536101, 0.0012602859304986},
-                      {257, 3.91075795952492, 0.000477467764609386}};
-  for (const Row& r : last) {
-    EXPECT_NEAR(z.E[r.k - 1], r.E, 5e-15) << r.k;
-    if (r.F != 0) {
-      EXPECT_NEAR(z.F[r.k - 1], r.F, 5e-18) << r.k;
-    }
-  }
-  EXPECT_EQ(z.E[255], 3.65415288536101);
+  for (const Row& r : rows) EXPECT_EQ(r.values[r.k - 1], r.published) << r.table << "(" << r.k << ")";
   for (int k = 1; k < 257; ++k) {
     EXPECT_LT(z.E[k - 1], z.E[k]) << k;
     EXPECT_NEAR(z.F[k], std::exp(-0.5 * z.E[k] * z.E[k]), 1e-14) << k;
