@@ -1,8 +1,10 @@
 #include "sim/snapshot_file.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "sim/mat_file.h"
 #include "host/arrays/host_inspect.h"
@@ -59,6 +61,18 @@ void check_element(const mxArray* value, const SnapshotElement& e, size_t i, con
   }
 }
 
+// A vector in the other orientation in the chart's shape; any other value
+// as it is.
+Value in_chart_shape(const mxArray* value, const SnapshotElement& e) {
+  if (!value) return Value();
+  bool transposed = mxGetClassID(value) == e.cls && mxGetNumberOfDimensions(value) == 2 && e.rows != e.cols &&
+                    (e.rows == 1 || e.cols == 1) && mxGetM(value) == e.cols && mxGetN(value) == e.rows;
+  if (!transposed) return Value(mxDuplicateArray(value));
+  Value shaped(mxCreateNumericMatrix_730(e.rows, e.cols, e.cls, mxREAL));
+  std::memcpy(mxGetData(shaped.get()), mxGetData(value), mxGetNumberOfElements(value) * mxGetElementSize(value));
+  return shaped;
+}
+
 }  // namespace
 
 void save_snapshot_file(Engine& engine, Block& block, const std::string& path) {
@@ -111,13 +125,20 @@ void load_snapshot_file(Engine& engine, Block& block, const std::string& path) {
   if (!mxIsCell(values) || mxGetNumberOfElements(values) != layout.snapshot.size())
     throw SnapshotFileError(path + ": 'values' must be a cell of " + std::to_string(layout.snapshot.size()) +
                              " elements");
-  for (size_t i = 0; i < layout.snapshot.size(); ++i) check_element(mxGetCell_700(values, i), layout.snapshot[i], i, path);
+  std::vector<Value> shaped;
+  for (size_t i = 0; i < layout.snapshot.size(); ++i) {
+    shaped.push_back(in_chart_shape(mxGetCell_700(values, i), layout.snapshot[i]));
+    check_element(shaped.back().get(), layout.snapshot[i], i, path);
+  }
 
   if (!host_arrays_equal(field(file.get(), "description", path), mxGetField_700(form.get(), 0, "description")))
     throw SnapshotFileError(path + ": the snapshot description is not that of " + chart_text(machine, chart));
   mxArray* items = mxGetField_700(form.get(), 0, "items");
-  for (size_t i = 0; i < layout.snapshot.size(); ++i)
-    mxSetField_730(items, i, "value", mxDuplicateArray(mxGetCell_700(values, i)));
+  for (size_t i = 0; i < layout.snapshot.size(); ++i) {
+    mxArray* replaced = mxGetField_700(items, i, "value");
+    mxSetField_730(items, i, "value", shaped[i].release());
+    mxDestroyArray(replaced);  // a replaced field value goes back to the caller
+  }
   engine.set_sim_state(block, form.get());
 }
 

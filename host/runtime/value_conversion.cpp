@@ -2,9 +2,8 @@
 // are copied as raw bytes in column order, so every bit pattern (NaN
 // payloads included) survives the round trip.
 //
-// Size rule of an import: a scalar must be 1x1; a vector (one dimension 1)
-// may come in either orientation with the same element count; anything else
-// must match rows-by-columns exactly.
+// Size rule of an import: the value must be rows-by-columns exactly, so a
+// row vector does not stand in for a column.
 #include <cstring>
 #include <string>
 
@@ -29,11 +28,7 @@ std::string size_text(const mxArray* value) {
 }
 
 bool size_fits(const mxArray* value, size_t rows, size_t cols) {
-  if (mxGetNumberOfDimensions(value) != 2) return false;
-  size_t m = mxGetM(value), n = mxGetN(value);
-  bool vector = (rows == 1 || cols == 1) && rows * cols != 1;
-  if (vector) return (m == 1 || n == 1) && m * n == rows * cols;
-  return m == rows && n == cols;
+  return mxGetNumberOfDimensions(value) == 2 && mxGetM(value) == rows && mxGetN(value) == cols;
 }
 
 void check_shape(const char* name, mxClassID cls, int rows, int cols) {

@@ -196,6 +196,44 @@ TEST_F(Snapshot, AnElementOfTheWrongClassStopsNamingTheItem) {
   mxDestroyArray(state);
 }
 
+// A vector element restored as a row where the chart holds a column.
+TEST_F(Snapshot, ATransposedElementStopsNamingTheItem) {
+  struct Case {
+    ChartCase chart;
+    size_t element;
+    const char* stop;
+  } const cases[] = {
+      {{"Brimlow", 5, feed_random_bytes, "decoder"}, 0, "The value of 'frameOut' must be 10x1, not 1x10."},
+      {{"Brimlow", 6, feed_link_stream, "assembler"}, 0, "The value of 'frameOut' must be 80x1, not 1x80."},
+      {{"Brimlow", 6, feed_link_stream, "assembler"}, 1, "The value of 'buffer' must be 200x1, not 1x200."},
+      {{"Brimlow", 6, feed_link_stream, "assembler"}, 5, "The value of 'frame' must be 80x1, not 1x80."},
+      {{"Marrowfield", 2, feed_position, "sensor"}, 17, "The value of 'state' must be 625x1, not 1x625."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stop);
+    reset_engine();
+    sim::Block& b = engine().add_block(chart_block(c.chart.machine, c.chart.chart));
+    engine().start();
+    c.chart.feed(b, 0);
+    engine().step();
+    size_t before = stray_arrays();
+    mxArray* state = engine().get_sim_state(b);
+    mxArray* column = mxGetField_700(items(state), c.element, "value");
+    mxArray* row = mxCreateNumericMatrix_730(1, mxGetM(column), mxGetClassID(column), mxREAL);
+    std::memcpy(mxGetData(row), mxGetData(column), mxGetNumberOfElements(column) * mxGetElementSize(column));
+    mxSetField_730(const_cast<mxArray*>(items(state)), c.element, "value", row);
+    mxDestroyArray(column);
+    try {
+      engine().set_sim_state(b, state);
+      ADD_FAILURE() << "the restore took a row";
+    } catch (const sim::SimulationError& e) {
+      EXPECT_STREQ(e.what(), c.stop);
+    }
+    mxDestroyArray(state);
+    EXPECT_EQ(stray_arrays(), before);
+  }
+}
+
 TEST_F(Snapshot, AStateOfAnotherChartIsRefused) {
   sim::Block& decoder = engine().add_block(chart_block("Brimlow", 5, "M/D/C"));
   sim::Block& encoder = engine().add_block(chart_block("Brimlow", 7, "M/E/C"));

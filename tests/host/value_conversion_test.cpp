@@ -76,14 +76,6 @@ TEST_F(ValueConversionTest, SignallingNaNKeepsItsPayload) {
   EXPECT_EQ(out[1], negative_quiet);
 }
 
-TEST_F(ValueConversionTest, VectorsImportInEitherOrientation) {
-  const uint8_t bytes[] = {1, 2, 3};
-  Owned row(sf_mex_create("frame", bytes, mxUINT8_CLASS, 1, 3));
-  uint8_t out[3] = {};
-  sf_mex_import(row.get(), "frame", out, mxUINT8_CLASS, 3, 1);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 3), std::vector<uint8_t>(bytes, bytes + 3));
-}
-
 TEST_F(ValueConversionTest, EmptyValuesNeedNoData) {
   Owned a(sf_mex_create("none", nullptr, mxUINT32_CLASS, 0, 1));
   EXPECT_EQ(mxGetClassID(a.get()), mxUINT32_CLASS);
@@ -101,6 +93,7 @@ TEST_F(ValueConversionTest, MismatchesStopNamingTheItem) {
   Owned d_1x4(mxCreateDoubleMatrix_730(1, 4, mxREAL));
   Owned d_empty(mxCreateDoubleMatrix_730(0, 0, mxREAL));
   Owned d_1x3(mxCreateDoubleMatrix_730(1, 3, mxREAL));
+  Owned u8_1x3(mxCreateNumericMatrix_730(1, 3, mxUINT8_CLASS, mxREAL));
   Owned d_1x1x3(mxCreateNumericArray_730(3, dims3, mxDOUBLE_CLASS, mxREAL));
   struct Case {
     const mxArray* value;
@@ -116,6 +109,8 @@ TEST_F(ValueConversionTest, MismatchesStopNamingTheItem) {
       {d_1x4.get(), "m", mxDOUBLE_CLASS, 2, 2, "The value of 'm' must be 2x2, not 1x4."},
       {d_empty.get(), "x", mxDOUBLE_CLASS, 1, 1, "The value of 'x' must be 1x1, not 0x0."},
       {d_1x3.get(), "s", mxDOUBLE_CLASS, 1, 1, "The value of 's' must be 1x1, not 1x3."},
+      {u8_1x3.get(), "frame", mxUINT8_CLASS, 3, 1, "The value of 'frame' must be 3x1, not 1x3."},
+      {u8_3x1.get(), "frame", mxUINT8_CLASS, 1, 3, "The value of 'frame' must be 1x3, not 3x1."},
       {d_1x1x3.get(), "v", mxDOUBLE_CLASS, 3, 1, "The value of 'v' must be 3x1, not 1x1x3."},
       {nullptr, "x", mxDOUBLE_CLASS, 1, 1, "The value of 'x' is missing."},
       {u8_scalar.get(), "50%s", mxDOUBLE_CLASS, 1, 1, "The value of '50%s' must be of class double, not uint8."},

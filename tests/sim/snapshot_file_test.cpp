@@ -65,13 +65,43 @@ TEST_F(StateFile, SavesAndLoadsEveryElementExactly) {
   mxDestroyArray(restored);
 }
 
+mxArray* values_of(mxArray* s) { return mxGetField_700(s, 0, "values"); }
+
+// A file written elsewhere may hold a vector as a row; it goes into the
+// chart's column before it reaches the chart.
+TEST_F(StateFile, AVectorInEitherOrientationLoads) {
+  sim::Block& b = assembler();
+  std::string path = file("assembler.mat");
+  sim::save_snapshot_file(engine(), b, path);
+  mxArray* saved = engine().get_sim_state(b);
+  mxArray* snapshot = sim::read_mat_variable(path, "snapshot");
+  for (size_t i : {size_t{0}, size_t{1}, size_t{5}}) {  // frameOut, buffer, frame
+    mxArray* column = mxGetCell_700(values_of(snapshot), i);
+    mxArray* row = mxCreateNumericMatrix_730(1, mxGetM(column), mxUINT8_CLASS, mxREAL);
+    std::memcpy(mxGetData(row), mxGetData(column), mxGetNumberOfElements(column));
+    mxSetCell_700(values_of(snapshot), i, row);
+    mxDestroyArray(column);
+  }
+  std::string rows = file("rows.mat");
+  sim::write_mat_variable(rows, "snapshot", snapshot);
+  mxDestroyArray(snapshot);
+  reset_engine();
+  sim::Block& fresh = engine().add_block(chart_block("Brimlow", 6));
+  engine().start();
+  size_t before = stray_arrays();
+  sim::load_snapshot_file(engine(), fresh, rows);
+  EXPECT_EQ(stray_arrays(), before);
+  mxArray* restored = engine().get_sim_state(fresh);
+  EXPECT_TRUE(host_arrays_equal(mxGetField_700(saved, 0, "items"), mxGetField_700(restored, 0, "items")));
+  mxDestroyArray(saved);
+  mxDestroyArray(restored);
+}
+
 struct Corruption {
   const char* name;
   void (*apply)(mxArray* snapshot);
   const char* message;  // a part of the refusal
 };
-
-mxArray* values_of(mxArray* s) { return mxGetField_700(s, 0, "values"); }
 
 const Corruption kCorruptions[] = {
     {"wrong class", [](mxArray* s) { mxSetCell_700(values_of(s), 2, mxCreateNumericMatrix_730(1, 1, mxUINT8_CLASS, mxREAL)); },
