@@ -51,8 +51,8 @@ void register_with_debugger(ChartInstance* c, bool full) {
     return;
   }
   int data_count = static_cast<int>(def.inputs.size() + def.outputs.size());
-  bool is_new = sf_debug_initialize_chart(machine, def.chart_file_number, 1, 1, data_count, ssGetPath(S), S,
-                                          &c->chartNumber, &c->instanceNumber) != 0;
+  bool is_new = sf_debug_initialize_chart(machine, def.chart_file_number, 1, 1, data_count, 0, 0, 0, 0, 0,
+                                          ssGetPath(S), S, &c->chartNumber, &c->instanceNumber) != 0;
   if (is_new) declare_chart(def, machine, c->chartNumber);
   sf_numbers n = numbers_of(c);
   declare_coverage(def.script, n);

@@ -148,9 +148,11 @@ extern "C" {
 #endif
 
 // Registers an instance of the chart with the machine and gives out its
-// chart and instance numbers; the answer is 1 when the chart was new.
-int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int a, int b, int dataCount,
-                              const char* path, SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber);
+// chart and instance numbers; the answer is 1 when the chart was new. On a
+// machine that is not registered the call has no effect and answers 0.
+int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
+                              int count4, int count5, int count6, int count7, int count8, const char* path,
+                              SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber);
 void sf_debug_reset_instance(uint32_t machine, uint32_t chart, uint32_t instance);
 void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int a, int b, int c, int d);
 void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope, int isInput, int isOutput,

@@ -1,6 +1,8 @@
 // What the debugger and the coverage recorder keep of the charts: each
 // chart once per machine, each block as an instance of it, and everything
 // the chart declares about its data, script and coverage points.
+#include <string>
+
 #include "host/runtime/runtime_state.h"
 #include "sf_runtime.h"
 
@@ -44,9 +46,15 @@ void on_chart(uint32_t machine, uint32_t chart, F record) {
 
 extern "C" {
 
-int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int, int, int dataCount, const char* path,
+int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
+                              int count4, int count5, int count6, int count7, int count8, const char* path,
                               SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber) {
-  if (!machine_known(machine)) sf_error_stop("Stateflow Internal Error: \nMachine %u is not registered.\n", machine);
+  if (!machine_known(machine)) {
+    host::add_report("unregistered_machine", "Machine " + std::to_string(machine) + " is not registered; chart " +
+                                                 std::to_string(chartFileNumber) + " of " + (path ? path : "") +
+                                                 " was not registered.");
+    return 0;
+  }
   auto& rt = host::runtime();
   host::ChartRegistration* chart = nullptr;
   for (auto& c : rt.charts) {
@@ -65,6 +73,7 @@ int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int, int, i
   instance.number = chart->next_instance++;
   instance.path = path ? path : "";
   instance.block = S;
+  instance.counts = {count1, count2, dataCount, count4, count5, count6, count7, count8};
   chart->instances.push_back(instance);
   *chartNumber = chart->number;
   *instanceNumber = instance.number;

@@ -40,6 +40,7 @@ struct InstanceRegistration {
   uint32_t number = 0;
   std::string path;
   SimStruct* block = nullptr;
+  std::vector<int> counts;           // the registration call's, chart file number and path aside
   int resets = 0;
   std::vector<int> coverage_counts;  // states, transitions, chart objects
   std::vector<int> script;           // script, ifs, fors, conditions, decisions

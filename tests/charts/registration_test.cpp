@@ -1,6 +1,8 @@
 // What every chart tells the debugger and coverage recorder when it starts.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "charts/common/chart_instance.h"
 #include "tests/support/module_fixture.h"
 
@@ -84,6 +86,50 @@ TEST_F(Registration, CodeGenerationLeavesTheNumbersZero) {
   EXPECT_EQ(c->instanceNumber, 0u);
   EXPECT_TRUE(host::runtime().charts.empty());
   engine().call(b, 107);
+}
+
+// The chart file number, the counts 1 and 1, the data count and five zeros.
+TEST_F(Registration, TheRegistrationCallCarriesEveryCount) {
+  struct Case {
+    const char* machine;
+    int chart, data_count;
+  } const cases[] = {{"Brimlow", 5, 2}, {"Brimlow", 6, 2}, {"Brimlow", 7, 2}, {"Marrowfield", 2, 17}};
+  for (const Case& c : cases) engine().add_block(chart_block(c.machine, c.chart, "M/" + std::to_string(c.chart) + "/C"));
+  engine().start();
+  for (const Case& c : cases) {
+    const host::ChartRegistration* r = chart_with_file_number(c.chart);
+    ASSERT_NE(r, nullptr) << c.chart;
+    ASSERT_EQ(r->instances.size(), 1u) << c.chart;
+    EXPECT_EQ(r->instances[0].counts, (std::vector<int>{1, 1, c.data_count, 0, 0, 0, 0, 0})) << c.chart;
+    EXPECT_EQ(r->data_count, c.data_count) << c.chart;
+  }
+}
+
+// The machines' global start ran while code was generated, so no machine is
+// registered; a block of plain simulation started after it registers into
+// nothing, and its chart runs.
+TEST_F(Registration, AChartOfAnUnregisteredMachineRegistersNothingAndRuns) {
+  host::BlockSettings generated;
+  generated.code_generation = true;
+  sim::Block& first = engine().add_block(chart_block("Brimlow", 7, "M/G/C", generated));
+  sim::Block& plain = engine().add_block(chart_block("Brimlow", 5, "M/P/C"));
+  engine().call(first, 111);
+  engine().call(plain, 111);
+  engine().call(first, 117);
+  host::runtime().reports.clear();
+  engine().call(plain, 117);
+  engine().call(plain, 102);
+  engine().call(plain, 104);
+  EXPECT_TRUE(host::runtime().charts.empty());
+  chart::ChartInstance* c = chart::instance_of(plain.record());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->chartNumber, 0u);
+  EXPECT_EQ(c->instanceNumber, 0u);
+  ASSERT_EQ(host::runtime().reports.size(), 1u);
+  EXPECT_EQ(host::runtime().reports[0].kind, "unregistered_machine");
+  EXPECT_NE(host::runtime().reports[0].text.find("M/P/C"), std::string::npos) << host::runtime().reports[0].text;
+  engine().call(plain, 107);
+  engine().call(first, 107);
 }
 
 TEST_F(Registration, ACompileOnlyModelOnlyResets) {
