@@ -104,14 +104,13 @@ Range buffer_head(const Step& s, double countBuffer) {
   return {1, index(s, "buffer", integer(s, "countBuffer", countBuffer), 1, kBufferLength, 0, 0)};
 }
 
-// The destinations frame(count + 1 ... 80) and frame(1 ... count).
+// The destinations frame(count + 1 ... 80) and frame(1 ... count): the
+// named end is truncated and checked, never taken as empty.
 Range frame_tail(const Step& s, double count) {
-  if (count + 1 > kFrameLength) return {};
   int32_t first = index(s, "frame", count + 1, 1, kFrameLength, 0, 0);
   return {first, kFrameLength - first + 1};
 }
 Range frame_head(const Step& s, double count) {
-  if (count < 1) return {};
   return {1, index(s, "frame", count, 1, kFrameLength, 0, 0)};
 }
 

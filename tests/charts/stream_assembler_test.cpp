@@ -294,6 +294,53 @@ TEST_F(StreamAssembler, ANaNCountBufferStopsAtTheFirstAppendedByte) {
   EXPECT_EQ(std::memcmp(before, buffer(), 200), 0);
 }
 
+// Counters that are not whole numbers, restored through a snapshot: the
+// frame destinations check their named end truncated, and the step stops
+// where that check or the size check fails. The output keeps the frame
+// put out before; what the step wrote before the stop stays written.
+TEST_F(StreamAssembler, RestoredCountersThatAreNotWholeStopInTheirStep) {
+  struct Case {
+    const char* name;
+    double count, countHeader, countBuffer;
+    Bytes chunk;
+    const char* stop;
+    double count_after, countHeader_after;
+  } const cases[] = {
+      // frame(80.5 ... 80) is frame(80 ... 80), one byte; buffer(1 ... 0.5) is empty
+      {"count 79.5 continues", 79.5, 3, 0, noise(kChunk), "Simulation stopped due to size mismatch error: 1 ~= 0.",
+       79.5, 3},
+      // the header completes at position 83 of 83.5 bytes: count 0.5, and frame(1 ... 0.5) is frame(1 ... 0)
+      {"countBuffer 0.5, the header at the last position", 0, 0, 0.5, cat({{kMark, kMark}, zeros(80), {kEnd}}),
+       kOutOfBounds, 0.5, 3},
+  };
+  const Bytes p1 = payload(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    ASSERT_EQ(step(cat({header(), p1})), p1);
+    mxArray* state = engine().get_sim_state(*block_);
+    mxArray* items = mxGetField_700(state, 0, "items");
+    const std::pair<size_t, double> counters[] = {{2, c.count}, {3, c.countBuffer}, {4, c.countHeader}};
+    for (auto [element, value] : counters) {
+      mxArray* replaced = mxGetField_700(items, element, "value");
+      mxSetField_730(items, element, "value", mxCreateDoubleScalar(value));
+      mxDestroyArray(replaced);
+    }
+    engine().set_sim_state(*block_, state);
+    mxDestroyArray(state);
+    try {
+      step(c.chunk);
+      ADD_FAILURE() << "the step went through";
+    } catch (const sim::SimulationError& e) {
+      EXPECT_STREQ(e.what(), c.stop);
+    }
+    EXPECT_EQ(output(*block_), p1);
+    EXPECT_EQ(Bytes(buffer(), buffer() + kChunk), c.chunk) << "the append stays written";
+    EXPECT_EQ(count(), c.count_after);
+    EXPECT_EQ(countHeader(), c.countHeader_after);
+  }
+}
+
 // Counters as a restored snapshot or the debugger could leave them: each
 // step either runs or stops with one of the run-time's texts, and no access
 // leaves `buffer` or `frame` (the sanitizer build watches), checks on or off.
