@@ -17,10 +17,8 @@ BlockDesc block_of(const std::string& machine, double chart, const std::string& 
   return desc;
 }
 
-Block::Block(SimStruct* S) : S_(S) {
-  flag_ = mxCreateDoubleScalar(0);
-  empty_ = mxCreateDoubleMatrix_730(0, 0, mxREAL);
-}
+Block::Block(SimStruct* S)
+    : S_(S), holder_{S}, flag_(mxCreateDoubleScalar(0)), empty_(mxCreateDoubleMatrix_730(0, 0, mxREAL)) {}
 
 Engine::Engine(Module& module) : module_(module) {}
 
@@ -29,11 +27,6 @@ Engine::~Engine() {
     terminate();
   } catch (const SimulationError&) {
     // An error at terminate has no one left to tell in a destructor.
-  }
-  for (auto& b : blocks_) {
-    mxDestroyArray(b->flag_);
-    mxDestroyArray(b->empty_);
-    host::destroy_block(b->S_);
   }
 }
 
@@ -55,11 +48,11 @@ void Engine::call(Block& block, int flag) {
   S->time = time();
   if (S->has_error) ssSetErrorStatus(S, nullptr);
   if (block.flag_value_ != flag) {
-    *mxGetPr(block.flag_) = flag;
+    *mxGetPr(block.flag_.get()) = flag;
     block.flag_value_ = flag;
   }
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
-  const mxArray* prhs[4] = {block.empty_, block.empty_, block.empty_, block.flag_};
+  const mxArray* prhs[4] = {block.empty_.get(), block.empty_.get(), block.empty_.get(), block.flag_.get()};
   auto began = call_observer_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);
   const char* status = outcome.ok ? ssGetErrorStatus(S) : nullptr;

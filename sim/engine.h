@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/block/block_record.h"
+#include "owned_array.h"
 #include "sim/module.h"
 
 namespace sim {
@@ -72,9 +73,15 @@ class Block {
   explicit Block(SimStruct* S);
   SimStruct* S_;
   std::vector<Feed> feeds_;
-  mxArray* flag_ = nullptr;   // prhs[3], reused for every call
-  int flag_value_ = 0;        // what flag_ holds
-  mxArray* empty_ = nullptr;  // prhs[0..2]
+  // The record and the call's arguments belong to the block, so a block
+  // that cannot be made leaves nothing behind.
+  struct RecordHolder {
+    SimStruct* S;
+    ~RecordHolder() { host::destroy_block(S); }
+  } holder_;
+  host::OwnedArray flag_;   // prhs[3], reused for every call
+  int flag_value_ = 0;      // what flag_ holds
+  host::OwnedArray empty_;  // prhs[0..2]
   bool started_ = false;
 };
 
