@@ -1,8 +1,14 @@
 # Quick start: `make run` builds and runs the default model; `make test`
-# builds and runs every test, in the optimised and the sanitizer builds.
+# builds and runs every test, in the optimised and the sanitizer builds,
+# and a short deterministic run of every fuzz target. `make fuzz` runs each
+# fuzz target for FUZZ_SECONDS seconds (default 60); new inputs go to
+# FUZZ_SCRATCH (default /tmp/brimlow-fuzz), outside the repository.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build sanitize run test test-release test-sanitize bench clean
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = command_road block_road struct_text
+
+.PHONY: all deps build sanitize fuzzers run test test-release test-sanitize test-fuzz fuzz bench clean
 
 all: build
 
@@ -19,16 +25,30 @@ sanitize: deps
 	cmake --preset sanitize >/dev/null
 	cmake --build --preset sanitize -j $(JOBS)
 
+fuzzers: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
 run: build
 	./build/release/bin/brimlow simulate
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz
 
 test-release: build
 	ctest --preset release -j $(JOBS)
 
 test-sanitize: sanitize
 	ctest --preset sanitize -j $(JOBS)
+
+# The fuzz smoke: every target with a fixed seed and a fixed number of runs.
+test-fuzz: fuzzers
+	ctest --preset fuzz -j $(JOBS)
+
+fuzz: fuzzers
+	bash fuzz/make_seeds.sh build/fuzz/bin/brimlow_fuzz_seeds build/fuzz/fuzz/seeds
+	@for t in $(FUZZ_TARGETS); do \
+	  bash fuzz/run.sh campaign $$t build/fuzz/bin/fuzz_$$t build/fuzz/fuzz/seeds $(FUZZ_SECONDS) || exit 1; \
+	done
 
 bench: build
 	./build/release/bin/brimlow_bench

@@ -19,6 +19,7 @@
 
 #include "host/arrays/host_inspect.h"
 #include "host/arrays/text_encoding.h"
+#include "host/mex/matlab_error.h"
 
 struct mxArray_tag {
   mxClassID cls = mxDOUBLE_CLASS;
@@ -43,7 +44,21 @@ std::deque<mxArray*>& quarantine() {
   static auto* q = new std::deque<mxArray*>();
   return *q;
 }
+// Under AddressSanitizer, whose own quarantine keeps freed memory from new
+// use, values are freed at once: a fuzzer then sees as many frees as
+// allocations in each input and runs its leak check only when one leaks.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef HOST_UNDER_ADDRESS_SANITIZER
+constexpr size_t kQuarantine = 0;
+#else
 constexpr size_t kQuarantine = 4096;
+#endif
 
 // Values checked recently, by address: a hit is a live value, since a
 // value leaves the cache when it is destroyed. Most calls ask about the
@@ -88,7 +103,7 @@ size_t count_of(const std::vector<mwSize>& dims) {
   return n;
 }
 
-mxArray* make(mxClassID cls, std::vector<mwSize> dims) {
+mxArray* build(mxClassID cls, std::vector<mwSize> dims) {
   while (dims.size() < 2) dims.push_back(1);
   auto* a = new mxArray_tag();
   a->cls = cls;
@@ -99,6 +114,13 @@ mxArray* make(mxClassID cls, std::vector<mwSize> dims) {
   live_values().insert(a);
   ++unowned_live;
   return a;
+}
+
+// A new value, unless an injected failure makes the host run out of
+// memory: in a MEX call that ends the call with a MATLAB error.
+mxArray* make(mxClassID cls, std::vector<mwSize> dims) {
+  if (host_fail_now(HOST_FAIL_ARRAY)) throw host::MatlabError("Out of memory.", "MATLAB:nomem");
+  return build(cls, std::move(dims));
 }
 
 void release(mxArray* a) {
@@ -120,7 +142,7 @@ void release(mxArray* a) {
 }
 
 mxArray* copy(const mxArray* a) {
-  auto* d = make(a->cls, a->dims);
+  auto* d = build(a->cls, a->dims);
   d->bytes = a->bytes;
   d->fields = a->fields;
   d->values.assign(a->values.size(), nullptr);
@@ -251,7 +273,11 @@ mxArray* mxCreateStructArray_700(mwSize ndim, const mwSize* dims, int nfields, c
 
 mxArray* mxCreateCellMatrix_700(mwSize m, mwSize n) { return make(mxCELL_CLASS, {m, n}); }
 
-mxArray* mxDuplicateArray(const mxArray* a) { return copy(checked(a, "mxDuplicateArray")); }
+mxArray* mxDuplicateArray(const mxArray* a) {
+  checked(a, "mxDuplicateArray");
+  if (host_fail_now(HOST_FAIL_ARRAY)) throw host::MatlabError("Out of memory.", "MATLAB:nomem");
+  return copy(a);
+}
 
 void mxDestroyArray(mxArray* a) {
   if (!a) return;

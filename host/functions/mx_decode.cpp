@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "host/functions/host_functions.h"
@@ -184,14 +185,15 @@ std::string field_name(Cursor& c) {
   return name;
 }
 
+// The names in order; a name given twice is found through a hash set, so
+// a list of n names costs time in proportion to n.
 std::vector<std::string> field_names(Cursor& c) {
   std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
   for (;;) {
     size_t start = c.pos;
     std::string name = field_name(c);
-    for (const std::string& n : names) {
-      if (n == name) fail_at(c, start, "field name '" + name + "' given twice");
-    }
+    if (!seen.insert(name).second) fail_at(c, start, "field name '" + name + "' given twice");
     names.push_back(std::move(name));
     if (!next_is(c, ',')) return names;
     ++c.pos;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/runtime/runtime_state.h"
+#include "host/runtime/injected_failure.h"
 #include "sf_runtime.h"
 
 namespace host {
@@ -49,6 +50,7 @@ extern "C" {
 int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
                               int count4, int count5, int count6, int count7, int count8, const char* path,
                               SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_initialize_chart");
   if (!machine_known(machine)) {
     host::add_report("unregistered_machine", "Machine " + std::to_string(machine) + " is not registered; chart " +
                                                  std::to_string(chartFileNumber) + " of " + (path ? path : "") +
@@ -81,16 +83,19 @@ int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1,
 }
 
 void sf_debug_reset_instance(uint32_t machine, uint32_t chart, uint32_t instance) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_reset_instance");
   sf_numbers n{machine, chart, instance};
   on_instance(&n, [](host::InstanceRegistration& i) { ++i.resets; });
 }
 
 void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int a, int b, int c, int d) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_chart_values");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.values = {a, b, c, d}; });
 }
 
 void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope, int isInput, int isOutput,
                            const char* name) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_declare_data");
   on_chart(machine, chart, [&](host::ChartRegistration& r) {
     host::DataDeclaration& d = r.data[data];
     d.data = data;
@@ -102,22 +107,27 @@ void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope
 }
 
 void sf_debug_set_chart_settings(uint32_t machine, uint32_t chart, int a, int b, int c, int d, int e) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_chart_settings");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.settings = {a, b, c, d, e}; });
 }
 
 void sf_debug_chart_declaration(uint32_t machine, uint32_t chart, const int values[12]) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_chart_declaration");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.declaration.assign(values, values + 12); });
 }
 
 void sf_cov_register_instance(const sf_numbers* n, int states, int transitions, int objects) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_register_instance");
   on_instance(n, [&](host::InstanceRegistration& i) { i.coverage_counts = {states, transitions, objects}; });
 }
 
 void sf_cov_declare_script(const sf_numbers* n, int script, int ifs, int fors, int conditions, int decisions) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_script");
   on_instance(n, [&](host::InstanceRegistration& i) { i.script = {script, ifs, fors, conditions, decisions}; });
 }
 
 void sf_cov_declare_function(const sf_numbers* n, int, int, const char* name, int start, int end, int length) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_function");
   on_instance(n, [&](host::InstanceRegistration& i) {
     i.function = name ? name : "";
     i.function_span = {start, end, length};
@@ -125,23 +135,28 @@ void sf_cov_declare_function(const sf_numbers* n, int, int, const char* name, in
 }
 
 void sf_cov_declare_for(const sf_numbers* n, int, int number, int start, int headerEnd, int end) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_for");
   on_instance(n, [&](host::InstanceRegistration& i) { i.fors.push_back({number, start, headerEnd, end}); });
 }
 
 void sf_cov_declare_if(const sf_numbers* n, int, int number, int start, int conditionEnd, int elseStart, int end) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_if");
   on_instance(n, [&](host::InstanceRegistration& i) { i.ifs.push_back({number, start, conditionEnd, elseStart, end}); });
 }
 
 void sf_cov_declare_decision(const sf_numbers* n, int, int number, int start, int end, int firstCondition) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_decision");
   on_instance(n, [&](host::InstanceRegistration& i) { i.decisions.push_back({number, start, end, firstCondition}); });
 }
 
 void sf_cov_declare_instance_object(const sf_numbers* n, int a, int b, int c, int d, int e) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_instance_object");
   on_instance(n, [&](host::InstanceRegistration& i) { i.instance_object = {a, b, c, d, e}; });
 }
 
 void sf_debug_declare_data_type(const sf_numbers* n, int data, int typeCode, int rows, int cols, double scaling,
                                 sf_symbol_getter exportValue, sf_symbol_setter importValue) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_declare_data_type");
   on_instance(n, [&](host::InstanceRegistration& i) {
     host::DataDeclaration& d = i.data_types[data];
     d.data = data;
@@ -155,6 +170,7 @@ void sf_debug_declare_data_type(const sf_numbers* n, int data, int typeCode, int
 }
 
 void sf_debug_set_data_address(const sf_numbers* n, int data, void* address) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_data_address");
   on_instance(n, [&](host::InstanceRegistration& i) { i.data_addresses[data] = address; });
 }
 

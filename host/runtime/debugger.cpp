@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/runtime/runtime_state.h"
+#include "host/runtime/injected_failure.h"
 #include "sf_runtime.h"
 
 namespace host {
@@ -26,6 +27,7 @@ extern "C" {
 
 uint32_t sf_debug_initialize_machine(const char* name, const char* target, int is_library, int chart_count, int,
                                      int, int) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_initialize_machine");
   auto& rt = host::runtime();
   rt.debugger_set_up = true;
   host::MachineRegistration m;
@@ -39,6 +41,7 @@ uint32_t sf_debug_initialize_machine(const char* name, const char* target, int i
 }
 
 void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_machine_event_thresholds");
   if (auto* m = host::find_machine(machine)) {
     m->event_thresholds[0] = a;
     m->event_thresholds[1] = b;
@@ -46,6 +49,7 @@ void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b) {
 }
 
 void sf_debug_set_machine_data_thresholds(uint32_t machine, int a) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_machine_data_thresholds");
   if (auto* m = host::find_machine(machine)) m->data_threshold = a;
 }
 
@@ -59,28 +63,33 @@ void sf_debug_terminate(void) {
 }
 
 void sf_line_hook(const sf_numbers* n, int script, int line, int32_t, double) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_line_hook");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_line && host::find_machine(n->machine)) l->on_line(*n, script, line);
 }
 
 int32_t sf_chart_entry_hook(const sf_numbers* n, int, int tag, int object, int32_t event, double) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_chart_entry_hook");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_entry && host::find_machine(n->machine)) l->on_entry(*n, tag, object);
   return event;
 }
 
 double sf_data_change_report(const sf_numbers* n, int data, double value) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_data_change_report");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_data_change && host::find_machine(n->machine)) l->on_data_change(*n, data, value);
   return value;
 }
 
 void sf_symbol_scope_push(int count) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_symbol_scope_push");
   host::scopes.emplace_back();
   host::scopes.back().reserve(static_cast<size_t>(std::max(count, 0)));
 }
 
 void sf_symbol_scope_add(const char* name, void* address, int index, sf_symbol_getter get, sf_symbol_setter set) {
+  host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_symbol_scope_add");
   if (host::scopes.empty()) sf_error_stop("Stateflow Internal Error: a symbol was added with no open scope.");
   host::scopes.back().push_back({name ? name : "", address, index, get, set});
 }
@@ -90,6 +99,7 @@ void sf_symbol_scope_pop(void) {
 }
 
 int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome) {
+  host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_hit");
   auto& rt = host::runtime();
   if (rt.coverage_on && host::find_machine(n->machine))
     ++rt.coverage[{n->machine, n->chart, n->instance, kind, script, point, outcome}];

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/arrays/host_inspect.h"
 #include "host/functions/host_functions.h"
 #include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
@@ -34,6 +35,12 @@ void sf_error_stop(const char* format, ...) {
 }
 
 int sf_mex_call(const char* name, int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
+  if (host_fail_now(HOST_FAIL_NAMED_FUNCTION)) {
+    for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
+    host::set_last_error(std::string("Injected failure of the MATLAB function '") + (name ? name : "") + "'.",
+                         "host:injectedFailure");
+    return 1;
+  }
   mexSetTrapFlag(1);
   int failed = mexCallMATLAB(nlhs, plhs, nrhs, prhs, name);
   mexSetTrapFlag(0);

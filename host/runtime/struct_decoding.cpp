@@ -3,6 +3,8 @@
 // joined array takes the first text's fields, copied by name from every text;
 // a text that lacks one of them is as wrong as one that does not decode.
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sf_runtime.h"
@@ -36,15 +38,29 @@ std::vector<const char*> field_names(const mxArray* s) {
   return names;
 }
 
+// Where each field of `joined` lies in `part`, found through a hash map of
+// the part's names, so that many fields cost time in proportion to their
+// count; a field the part lacks is as wrong as a text that does not decode.
+std::vector<int> source_fields(const mxArray* joined, const mxArray* part) {
+  std::unordered_map<std::string_view, int> by_name;
+  for (int f = 0; f < mxGetNumberOfFields(part); ++f) by_name.emplace(mxGetFieldNameByNumber(part, f), f);
+  std::vector<int> sources;
+  for (int f = 0; f < mxGetNumberOfFields(joined); ++f) {
+    auto it = by_name.find(mxGetFieldNameByNumber(joined, f));
+    if (it == by_name.end()) decode_failed();
+    sources.push_back(it->second);
+  }
+  return sources;
+}
+
 // Copies every entry of `part` into `joined` from entry `first` on.
 void copy_entries(mxArray* joined, size_t first, const mxArray* part) {
-  int nfields = mxGetNumberOfFields(joined);
+  if (mxGetNumberOfElements(part) == 0) return;
+  std::vector<int> sources = source_fields(joined, part);
   for (size_t e = 0; e < mxGetNumberOfElements(part); ++e) {
-    for (int f = 0; f < nfields; ++f) {
-      int source = mxGetFieldNumber(part, mxGetFieldNameByNumber(joined, f));
-      if (source < 0) decode_failed();
-      const mxArray* v = mxGetFieldByNumber_730(part, e, source);
-      mxSetFieldByNumber_730(joined, first + e, f, v ? mxDuplicateArray(v) : nullptr);
+    for (size_t f = 0; f < sources.size(); ++f) {
+      const mxArray* v = mxGetFieldByNumber_730(part, e, sources[f]);
+      mxSetFieldByNumber_730(joined, first + e, static_cast<int>(f), v ? mxDuplicateArray(v) : nullptr);
     }
   }
 }

@@ -1,0 +1,181 @@
+// Writes the seed corpora of the fuzz targets from the project's own
+// outputs: the query commands the command line documents, with the
+// checksum texts the charts hand out; snapshots and inputs of real runs of
+// charts 6 and 2 over link data and a flight's positions; and every encoded
+// struct text the charts decode. Usage: brimlow_fuzz_seeds OUTDIR
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "charts/common/chart_spec.h"
+#include "charts/common/descriptions.h"
+#include "fuzz/block_script.h"
+#include "fuzz/command_args.h"
+#include "sim/chart_catalog.h"
+#include "sim/link_stream.h"
+#include "tests/support/command_call.h"
+#include "tests/support/module_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const chart::ChartSpec* const kCharts[] = {&chart::kChart5, &chart::kChart6, &chart::kChart7, &chart::kChart2};
+
+void write_file(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+  fs::create_directories(folder);
+  std::ofstream out(folder / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write the seed " + (folder / name).string());
+}
+
+std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+
+// ---- command road: every query the command line documents ----
+using Word = std::variant<std::string, double>;
+
+void command_seeds(const fs::path& folder) {
+  std::vector<std::vector<Word>> calls = {
+      {"sf_get_check_sum"}, {"sf_get_check_sum", "machine"}, {"sf_get_check_sum", "exportedFcn"},
+      {"sf_get_check_sum", "makefile"}, {"sf_get_check_sum", "target"}, {"sf_get_check_sum", "chart", 6.0},
+      {"sf_get_check_sum", "library", "Marrowfield"}, {"sf_get_check_sum", "library", "Marrowfield", 2.0},
+      {"sf_mex_unlock"}, {"sf_debug_api", "machines"}, {"sf_debug_api", "charts"}, {"sf_debug_api", "coverage"},
+      {"sf_debug_api", "reports"}, {"sf_debug_api", "clear_coverage"}, {"sf_debug_api", "clear_reports"},
+  };
+  for (const chart::ChartSpec* def : kCharts) {
+    std::string machine = def->machine->name;
+    double n = def->chart_file_number;
+    calls.push_back({"get_testpoint_info", machine, n});
+    calls.push_back({"get_eml_resolved_functions_info", machine, n});
+    calls.push_back({"get_autoinheritance_info", machine, n, std::string(def->descriptions->autoinheritance_checksum)});
+  }
+  int k = 0;
+  for (const auto& call : calls) {
+    for (int nlhs = 0; nlhs <= fuzz::kMaxNlhs; nlhs += 1) {
+      fuzz::Output out;
+      out.byte(static_cast<uint8_t>(nlhs));
+      for (const Word& w : call) {
+        if (auto* text = std::get_if<std::string>(&w)) fuzz::write_text(out, *text);
+        else fuzz::write_number(out, std::get<double>(w));
+      }
+      write_file(folder, "query-" + std::to_string(k++), out.data());
+    }
+  }
+}
+
+// ---- block road: real runs of charts 6 and 2 ----
+// Step k's inputs: the link stream of the built-in flight, or its positions.
+void write_record(fuzz::Output& out, int chart, int k) {
+  if (chart == 6) {
+    static const std::string stream = [] {
+      std::string s(29, '\x5A');
+      for (int f = 0; f < 48; ++f) {
+        s += "\xAB\xAB\xAA";
+        sim::Payload p = sim::encode_payload(sim::telemetry(f));
+        s.append(reinterpret_cast<const char*>(p.data()), p.size());
+      }
+      return s;
+    }();
+    out.bytes(stream.data() + (83 * k) % (stream.size() - 83), 83);
+    return;
+  }
+  std::array<double, sim::kFrameValues> t = sim::telemetry(k);
+  for (int i = 1; i <= 3; ++i) out.raw_double(t[static_cast<size_t>(i)]);
+}
+
+// The snapshot elements of a block of the chart after `steps` steps.
+std::vector<testing_support::Owned> snapshot_after(const sim::ChartPorts& c, int steps) {
+  sim::Engine engine(testing_support::shared_module());
+  sim::Block& block = engine.add_block(testing_support::chart_block(c.machine, c.chart));
+  engine.start();
+  for (int k = 0; k < steps; ++k) {
+    fuzz::Output record;
+    write_record(record, c.chart, k);
+    size_t at = 0;
+    for (int p = 0; p < block.inputs(); ++p) {
+      std::memcpy(block.input(p), record.data().data() + at, block.input_bytes(p));
+      at += block.input_bytes(p);
+    }
+    engine.step();
+  }
+  testing_support::Owned state(engine.get_sim_state(block));
+  const mxArray* items = mxGetField_700(state.get(), 0, "items");
+  std::vector<testing_support::Owned> values;
+  for (size_t i = 0; i < c.snapshot.size(); ++i) values.emplace_back(mxDuplicateArray(mxGetField_700(items, i, "value")));
+  return values;
+}
+
+// A script: `before` steps, the state of a run `saved_steps` long (kept as
+// it is when that is 0), then `after` steps.
+std::vector<uint8_t> block_script(const sim::ChartPorts& c, int before, int saved_steps, int after, bool checks_off) {
+  fuzz::Output out;
+  out.byte(static_cast<uint8_t>((c.chart == 2 ? 1 : 0) | (checks_off ? 2 : 0) | (before << 2)));
+  for (int k = 0; k < before; ++k) write_record(out, c.chart, k);
+  std::vector<testing_support::Owned> saved;
+  if (saved_steps > 0) saved = snapshot_after(c, saved_steps);
+  for (size_t i = 0; i < c.snapshot.size(); ++i) {
+    const mxArray* v = saved.empty() ? nullptr : saved[i].get();
+    if (!v || mxIsEmpty(v)) {
+      out.byte(static_cast<uint8_t>(v ? fuzz::Edit::empty : fuzz::Edit::keep));
+      if (v) out.byte(0);
+      continue;
+    }
+    out.byte(static_cast<uint8_t>(fuzz::Edit::same_shape));
+    out.bytes(mxGetData(v), mxGetNumberOfElements(v) * mxGetElementSize(v));
+  }
+  out.byte(0);  // the shape as it is
+  out.byte(static_cast<uint8_t>(after));
+  for (int k = 0; k < after; ++k) write_record(out, c.chart, before + k);
+  return out.data();
+}
+
+void block_seeds(const fs::path& folder) {
+  for (int chart : {6, 2}) {
+    sim::ChartPorts c = *sim::chart_ports(chart == 6 ? "Brimlow" : "Marrowfield", chart);
+    int k = 0;
+    for (auto [before, saved, after, checks_off] :
+         std::vector<std::tuple<int, int, int, bool>>{{0, 0, 4, false}, {3, 0, 8, false}, {1, 5, 6, false},
+                                                      {2, 11, 15, true}, {0, 7, 3, true}}) {
+      write_file(folder, "chart" + std::to_string(chart) + "-" + std::to_string(k++),
+                 block_script(c, before, saved, after, checks_off));
+    }
+  }
+}
+
+// ---- struct text: every encoded text of the charts ----
+void text_seeds(const fs::path& folder) {
+  int k = 0;
+  for (const chart::ChartSpec* def : kCharts) {
+    std::string joined;
+    for (const char* t : def->snapshot_texts) joined += (joined.empty() ? "" : "\n") + std::string(t);
+    write_file(folder, "snapshot-" + std::to_string(k), bytes_of(joined));
+    std::string dwork;
+    for (const char* t : def->dwork_texts) dwork += (dwork.empty() ? "" : "\n") + std::string(t);
+    if (!dwork.empty()) write_file(folder, "dwork-" + std::to_string(k), bytes_of(dwork));
+    write_file(folder, "testpoint-" + std::to_string(k), bytes_of(def->descriptions->testpoint_text));
+    ++k;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR\n", argv[0]);
+    return 2;
+  }
+  try {
+    fs::path out = argv[1];
+    command_seeds(out / "command_road");
+    block_seeds(out / "block_road");
+    text_seeds(out / "struct_text");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brimlow_fuzz_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
