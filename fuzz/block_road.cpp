@@ -22,7 +22,7 @@ using testing_support::Owned;
 
 struct Script {
   fuzz::Input& in;
-  sim::ChartPorts chart;
+  sim::ChartInfo chart;
 };
 
 void read_record(Script& s, sim::Block& block) {
@@ -140,7 +140,7 @@ bool same_data(const mxArray* a, const mxArray* b) {
 
 // An accepted state is applied as it stands: each element as given, an
 // empty persistent variable as not yet given a value.
-void expect_applied(const sim::ChartPorts& chart, const mxArray* given, const mxArray* now) {
+void expect_applied(const sim::ChartInfo& chart, const mxArray* given, const mxArray* now) {
   for (size_t i = 0; i < chart.snapshot.size(); ++i) {
     const mxArray* g = mxGetField_700(items_of(given), i, "value");
     const mxArray* n = mxGetField_700(items_of(now), i, "value");
@@ -184,7 +184,7 @@ bool steps_run(Script& s, sim::Engine& engine, sim::Block& block, int steps) {
 
 void run_script(fuzz::Input& in) {
   uint8_t setup = in.byte();
-  Script s{in, *sim::chart_ports(setup & 1 ? "Marrowfield" : "Brimlow", setup & 1 ? 2 : 6)};
+  Script s{in, *sim::find_chart(setup & 1 ? "Marrowfield" : "Brimlow", setup & 1 ? 2 : 6)};
   host::runtime().checks_on = !(setup & 2);
   sim::Engine engine(testing_support::shared_module());
   sim::Block& block = engine.add_block(testing_support::chart_block(s.chart.machine, s.chart.chart));

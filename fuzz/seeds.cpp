@@ -16,9 +16,9 @@
 #include "fuzz/block_script.h"
 #include "fuzz/command_args.h"
 #include "sim/chart_catalog.h"
-#include "sim/link_stream.h"
 #include "tests/support/command_call.h"
 #include "tests/support/module_fixture.h"
+#include "tests/support/telemetry.h"
 
 namespace fs = std::filesystem;
 
@@ -75,7 +75,7 @@ void write_record(fuzz::Output& out, int chart, int k) {
       std::string s(29, '\x5A');
       for (int f = 0; f < 48; ++f) {
         s += "\xAB\xAB\xAA";
-        sim::Payload p = sim::encode_payload(sim::telemetry(f));
+        testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(f));
         s.append(reinterpret_cast<const char*>(p.data()), p.size());
       }
       return s;
@@ -83,12 +83,12 @@ void write_record(fuzz::Output& out, int chart, int k) {
     out.bytes(stream.data() + (83 * k) % (stream.size() - 83), 83);
     return;
   }
-  std::array<double, sim::kFrameValues> t = sim::telemetry(k);
+  std::array<double, testing_support::kFrameValues> t = testing_support::telemetry(k);
   for (int i = 1; i <= 3; ++i) out.raw_double(t[static_cast<size_t>(i)]);
 }
 
 // The snapshot elements of a block of the chart after `steps` steps.
-std::vector<testing_support::Owned> snapshot_after(const sim::ChartPorts& c, int steps) {
+std::vector<testing_support::Owned> snapshot_after(const sim::ChartInfo& c, int steps) {
   sim::Engine engine(testing_support::shared_module());
   sim::Block& block = engine.add_block(testing_support::chart_block(c.machine, c.chart));
   engine.start();
@@ -111,7 +111,7 @@ std::vector<testing_support::Owned> snapshot_after(const sim::ChartPorts& c, int
 
 // A script: `before` steps, the state of a run `saved_steps` long (kept as
 // it is when that is 0), then `after` steps.
-std::vector<uint8_t> block_script(const sim::ChartPorts& c, int before, int saved_steps, int after, bool checks_off) {
+std::vector<uint8_t> block_script(const sim::ChartInfo& c, int before, int saved_steps, int after, bool checks_off) {
   fuzz::Output out;
   out.byte(static_cast<uint8_t>((c.chart == 2 ? 1 : 0) | (checks_off ? 2 : 0) | (before << 2)));
   for (int k = 0; k < before; ++k) write_record(out, c.chart, k);
@@ -135,7 +135,7 @@ std::vector<uint8_t> block_script(const sim::ChartPorts& c, int before, int save
 
 void block_seeds(const fs::path& folder) {
   for (int chart : {6, 2}) {
-    sim::ChartPorts c = *sim::chart_ports(chart == 6 ? "Brimlow" : "Marrowfield", chart);
+    sim::ChartInfo c = *sim::find_chart(chart == 6 ? "Brimlow" : "Marrowfield", chart);
     int k = 0;
     for (auto [before, saved, after, checks_off] :
          std::vector<std::tuple<int, int, int, bool>>{{0, 0, 4, false}, {3, 0, 8, false}, {1, 5, 6, false},

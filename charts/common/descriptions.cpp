@@ -25,25 +25,25 @@ double base_type_code(DTypeId type) {
 
 mxArray* port_type(DTypeId type) {
   const char* fields[] = {"base", "fixpt"};
-  mxArray* t = mxCreateStructMatrix_730(1, 1, 2, fields);
-  mxSetField_730(t, 0, "base", mxCreateDoubleScalar(base_type_code(type)));
-  mxSetField_730(t, 0, "fixpt", empty_double());
-  return t;
+  host::OwnedArray t(mxCreateStructMatrix_730(1, 1, 2, fields));
+  mxSetField_730(t.get(), 0, "base", mxCreateDoubleScalar(base_type_code(type)));
+  mxSetField_730(t.get(), 0, "fixpt", empty_double());
+  return t.release();
 }
 
 // Ports are vectors of `width` rows (scalars 1-by-1), real.
 mxArray* port_list(std::span<const PortDesc> ports) {
   const char* fields[] = {"size", "type", "complexity"};
-  mxArray* list = mxCreateStructMatrix_730(1, ports.size(), 3, fields);
+  host::OwnedArray list(mxCreateStructMatrix_730(1, ports.size(), 3, fields));
   for (size_t i = 0; i < ports.size(); ++i) {
     mxArray* size = mxCreateDoubleMatrix_730(1, 2, mxREAL);
     mxGetPr(size)[0] = ports[i].width;
     mxGetPr(size)[1] = 1;
-    mxSetField_730(list, i, "size", size);
-    mxSetField_730(list, i, "type", port_type(ports[i].type));
-    mxSetField_730(list, i, "complexity", mxCreateDoubleScalar(0));
+    mxSetField_730(list.get(), i, "size", size);
+    mxSetField_730(list.get(), i, "type", port_type(ports[i].type));
+    mxSetField_730(list.get(), i, "complexity", mxCreateDoubleScalar(0));
   }
-  return list;
+  return list.release();
 }
 
 mxArray* file_time(uint32_t value) {

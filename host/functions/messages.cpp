@@ -1,6 +1,7 @@
 // "message", "error" and "lasterr": message identifiers become message
 // values (a struct of identifier and text) that "error" raises.
 #include <cstring>
+#include "owned_array.h"
 
 #include "host/functions/host_functions.h"
 #include "host/functions/named_functions.h"
@@ -43,11 +44,10 @@ void fn_message(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[]) {
   std::string identifier = text_argument("message", nrhs, prhs, 0);
   std::vector<std::string> args;
   for (int i = 1; i < nrhs; ++i) args.push_back(text_argument("message", nrhs, prhs, i));
-  mxArray* m = mxCreateStructMatrix_730(1, 1, 2, kMessageFields);
-  mxSetField_730(m, 0, "identifier", mxCreateString(identifier.c_str()));
-  mxSetField_730(m, 0, "text", mxCreateString(catalog_message(identifier, args.data(), (int)args.size()).c_str()));
-  if (nlhs >= 1) plhs[0] = m;
-  else mxDestroyArray(m);
+  OwnedArray m(mxCreateStructMatrix_730(1, 1, 2, kMessageFields));
+  mxSetField_730(m.get(), 0, "identifier", mxCreateString(identifier.c_str()));
+  mxSetField_730(m.get(), 0, "text", mxCreateString(catalog_message(identifier, args.data(), (int)args.size()).c_str()));
+  if (nlhs >= 1) plhs[0] = m.release();
 }
 
 void fn_error(int, mxArray*[], int nrhs, mxArray* prhs[]) {

@@ -3,6 +3,7 @@
 // optimisation info, "Private" "rtw_optimization_info" answers one property
 // of it, and "mxDecode" turns an encoded struct-array text into the array.
 #include "host/functions/host_functions.h"
+#include "owned_array.h"
 #include "host/functions/named_functions.h"
 #include "host/functions/optim_info.h"
 #include "host/mex/matlab_error.h"
@@ -23,10 +24,10 @@ mxArray* preload(int nrhs, mxArray* prhs[]) {
   std::string main_machine = text_argument("sf", nrhs, prhs, 3);
   ++optim_info().preload_requests;
   if (optim_info().fail_preload) throw MatlabError("The optimization information of " + machine + " is unavailable.");
-  mxArray* info = mxCreateStructMatrix_730(1, 1, 2, kInfoFields);
-  mxSetField_730(info, 0, "machine", mxCreateString(machine.c_str()));
-  mxSetField_730(info, 0, "mainMachine", mxCreateString(main_machine.c_str()));
-  return info;
+  OwnedArray info(mxCreateStructMatrix_730(1, 1, 2, kInfoFields));
+  mxSetField_730(info.get(), 0, "machine", mxCreateString(machine.c_str()));
+  mxSetField_730(info.get(), 0, "mainMachine", mxCreateString(main_machine.c_str()));
+  return info.release();
 }
 
 // ("Private", "rtw_optimization_info", info, chart, key, property)

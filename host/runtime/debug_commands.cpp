@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mex_services.h"
+#include "owned_array.h"
 #include "host/runtime/runtime_state.h"
 
 namespace host {
@@ -16,23 +17,24 @@ void set_number(mxArray* s, size_t i, const char* field, double value) {
 // A 1-by-n cell of texts.
 template <class List, class TextOf>
 mxArray* text_cells(const List& list, TextOf text_of) {
-  mxArray* cells = mxCreateCellMatrix_700(1, list.size());
+  OwnedArray cells(mxCreateCellMatrix_700(1, list.size()));
   size_t i = 0;
-  for (const auto& item : list) mxSetCell_700(cells, i++, mxCreateString(text_of(item).c_str()));
-  return cells;
+  for (const auto& item : list) mxSetCell_700(cells.get(), i++, mxCreateString(text_of(item).c_str()));
+  return cells.release();
 }
 
 mxArray* machines() {
   const char* fields[] = {"name", "number", "isLibrary", "chartCount"};
   const auto& list = runtime().machines;
-  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 4, fields);
+  OwnedArray owned(mxCreateStructMatrix_730(1, list.size(), 4, fields));
+  mxArray* a = owned.get();
   for (size_t i = 0; i < list.size(); ++i) {
     mxSetField_730(a, i, "name", mxCreateString(list[i].name.c_str()));
     set_number(a, i, "number", list[i].number);
     set_number(a, i, "isLibrary", list[i].is_library);
     set_number(a, i, "chartCount", list[i].chart_count);
   }
-  return a;
+  return owned.release();
 }
 
 // Every chart registration: its numbers, its data names in data order and
@@ -40,7 +42,8 @@ mxArray* machines() {
 mxArray* charts() {
   const char* fields[] = {"machine", "chart", "chartFileNumber", "dataCount", "data", "instances"};
   const auto& list = runtime().charts;
-  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 6, fields);
+  OwnedArray owned(mxCreateStructMatrix_730(1, list.size(), 6, fields));
+  mxArray* a = owned.get();
   for (size_t i = 0; i < list.size(); ++i) {
     const ChartRegistration& c = list[i];
     set_number(a, i, "machine", c.machine);
@@ -50,13 +53,14 @@ mxArray* charts() {
     mxSetField_730(a, i, "data", text_cells(c.data, [](const auto& d) { return d.second.name; }));
     mxSetField_730(a, i, "instances", text_cells(c.instances, [](const auto& n) { return n.path; }));
   }
-  return a;
+  return owned.release();
 }
 
 mxArray* coverage() {
   const char* fields[] = {"machine", "chart", "instance", "kind", "script", "point", "outcome", "count"};
   const auto& counts = runtime().coverage;
-  mxArray* a = mxCreateStructMatrix_730(1, counts.size(), 8, fields);
+  OwnedArray owned(mxCreateStructMatrix_730(1, counts.size(), 8, fields));
+  mxArray* a = owned.get();
   size_t i = 0;
   for (const auto& [key, count] : counts) {
     const auto& [machine, chart, instance, kind, script, point, outcome] = key;
@@ -70,18 +74,19 @@ mxArray* coverage() {
     set_number(a, i, "count", static_cast<double>(count));
     ++i;
   }
-  return a;
+  return owned.release();
 }
 
 mxArray* reports() {
   const char* fields[] = {"kind", "text"};
   const auto& list = runtime().reports;
-  mxArray* a = mxCreateStructMatrix_730(1, list.size(), 2, fields);
+  OwnedArray owned(mxCreateStructMatrix_730(1, list.size(), 2, fields));
+  mxArray* a = owned.get();
   for (size_t i = 0; i < list.size(); ++i) {
     mxSetField_730(a, i, "kind", mxCreateString(list[i].kind.c_str()));
     mxSetField_730(a, i, "text", mxCreateString(list[i].text.c_str()));
   }
-  return a;
+  return owned.release();
 }
 
 // Empties a list and answers how many entries it held.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,22 +29,33 @@ std::vector<uint8_t> read_all(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::vector<fs::path> inputs_of(const std::string& target) {
-  std::vector<fs::path> files;
-  fs::path folder = fs::path(BRIMLOW_SOURCE_DIR) / "fuzz" / "regressions" / target;
-  if (fs::is_directory(folder)) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
-    }
+fs::path regressions_folder() { return fs::path(BRIMLOW_SOURCE_DIR) / "fuzz" / "regressions"; }
+
+const fuzz::Target* target_named(const std::string& name) {
+  for (const fuzz::Target& t : fuzz::targets()) {
+    if (name == t.name) return &t;
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  return nullptr;
 }
 
-std::vector<std::string> target_names() {
-  std::vector<std::string> names;
-  for (const fuzz::Target& t : fuzz::targets()) names.push_back(t.name);
-  return names;
+// Every kept input: "<target>/<file>".
+std::vector<std::string> kept_inputs() {
+  std::vector<std::string> inputs;
+  for (const auto& folder : fs::directory_iterator(regressions_folder())) {
+    if (!folder.is_directory()) continue;
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+      std::string file = entry.path().filename().string();
+      if (entry.is_regular_file() && file[0] != '.') inputs.push_back(folder.path().filename().string() + "/" + file);
+    }
+  }
+  std::sort(inputs.begin(), inputs.end());
+  return inputs;
+}
+
+std::string test_name(const std::string& input) {
+  std::string name;
+  for (char c : input) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return name;
 }
 
 class Regressions : public ::testing::TestWithParam<std::string> {
@@ -55,24 +67,20 @@ class Regressions : public ::testing::TestWithParam<std::string> {
   void TearDown() override { fuzz::set_finding_handler(nullptr); }
 };
 
-TEST_P(Regressions, EveryKeptInputPassesTheTarget) {
-  auto it = std::find_if(fuzz::targets().begin(), fuzz::targets().end(),
-                         [&](const fuzz::Target& t) { return GetParam() == t.name; });
-  ASSERT_NE(it, fuzz::targets().end());
-  std::vector<fs::path> files = inputs_of(GetParam());
-  ASSERT_FALSE(files.empty()) << "fuzz/regressions/" << GetParam() << " holds no input";
-  for (const fs::path& file : files) {
-    SCOPED_TRACE(file.filename().string());
-    std::vector<uint8_t> bytes = read_all(file);
-    try {
-      it->run(bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << e.what();
-    }
+TEST_P(Regressions, PassesItsTarget) {
+  std::string target = GetParam().substr(0, GetParam().find('/'));
+  const fuzz::Target* t = target_named(target);
+  ASSERT_NE(t, nullptr) << "fuzz/regressions/" << target << " names no fuzz target";
+  std::vector<uint8_t> bytes = read_all(regressions_folder() / GetParam());
+  try {
+    t->run(bytes.data(), bytes.size());
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, Regressions, ::testing::ValuesIn(target_names()),
-                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Kept, Regressions, ::testing::ValuesIn(kept_inputs()),
+                         [](const auto& info) { return test_name(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Regressions);
 
 }  // namespace
