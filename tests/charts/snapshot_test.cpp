@@ -248,4 +248,30 @@ TEST_F(Snapshot, AStateOfAnotherChartIsRefused) {
   mxDestroyArray(state);
 }
 
+// Elements are checked before any is applied: a state that is good up to
+// its last element changes nothing, not even restoredFlag.
+TEST_F(Snapshot, AStateRefusedAtItsLastElementLeavesTheBlockAsItWas) {
+  sim::Block& b = engine().add_block(chart_block("Brimlow", 6));
+  engine().start();
+  for (int k = 0; k < 3; ++k) {
+    feed_link_stream(b, k);
+    engine().step();
+  }
+  mxArray* before = engine().get_sim_state(b);
+  mxArray* state = mxDuplicateArray(before);
+  mxArray* new_items = const_cast<mxArray*>(items(state));
+  // "count" a good 7, then the activity byte as a double; a replaced value
+  // comes back to the caller, who destroys it.
+  for (auto [i, v] : {std::pair<size_t, double>{2, 7}, {7, 1}}) {
+    mxArray* old = const_cast<mxArray*>(value(state, i));
+    mxSetField_730(new_items, i, "value", mxCreateDoubleScalar(v));
+    mxDestroyArray(old);
+  }
+  EXPECT_THROW(engine().set_sim_state(b, state), sim::SimulationError);
+  mxArray* after = engine().get_sim_state(b);
+  EXPECT_TRUE(host_arrays_equal(before, after)) << "a refused state changed the block";
+  EXPECT_FALSE(*static_cast<bool*>(ssGetDWork(b.record(), 2))) << "restoredFlag";
+  for (mxArray* a : {before, state, after}) mxDestroyArray(a);
+}
+
 }  // namespace

@@ -27,6 +27,16 @@ struct ChartCase {
 
 const ChartCase kCharts[] = {{"Brimlow", 5}, {"Brimlow", 6}, {"Brimlow", 7}, {"Marrowfield", 2}};
 
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.machine << " " << c.chart; }
+
+}  // namespace
+
+namespace testing_support {
+void PrintTo(const FailKind& k, std::ostream* os) { *os << k.name; }
+}  // namespace testing_support
+
+namespace {
+
 using BlockCase = std::tuple<ChartCase, FailKind, host_fail_mode>;
 
 std::string mode_name(host_fail_mode mode) { return mode == HOST_FAIL_PERSISTENT ? "persistent" : "transient"; }
