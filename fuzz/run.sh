@@ -29,9 +29,9 @@ esac
 # A fixed number of runs per target, about 15 to 20 seconds each on a
 # 15-core developer machine.
 case $target in
-  block_road) smoke_runs=6000 ;;
-  command_road) smoke_runs=60000 ;;
-  struct_text) smoke_runs=60000 ;;
+  block_road) smoke_runs=2500 ;;
+  command_road) smoke_runs=150000 ;;
+  struct_text) smoke_runs=40000 ;;
   *) smoke_runs=10000 ;;
 esac
 
