@@ -1,9 +1,9 @@
 // The block road: a block of chart 6 or chart 2 starts, steps, and is given
 // a restored state built from the fuzz bytes through the snapshot set path,
 // with the run-time's checks on or off; then it steps over inputs from the
-// bytes. A refused state leaves the block's snapshot exactly as it was; an
-// accepted one is applied exactly as it stands. Nothing stays behind in the
-// host once the block has terminated.
+// bytes. A refused state is applied in layout order up to the element that
+// was refused and no further; an accepted one is applied exactly as it
+// stands. Nothing stays behind in the host once the block has terminated.
 #include <cstring>
 #include <string>
 
@@ -138,16 +138,35 @@ bool same_data(const mxArray* a, const mxArray* b) {
   return n == 0 || std::memcmp(mxGetData(a), mxGetData(b), n * mxGetElementSize(a)) == 0;
 }
 
-// An accepted state is applied as it stands: each element as given, an
-// empty persistent variable as not yet given a value.
+// Whether element i of the block now holds what the state gave: the value
+// as given, or for an empty persistent variable, no value yet.
+bool applied(const sim::ChartInfo& chart, size_t i, const mxArray* given, const mxArray* now) {
+  const mxArray* g = mxGetField_700(items_of(given), i, "value");
+  const mxArray* n = mxGetField_700(items_of(now), i, "value");
+  bool cleared = chart.snapshot[i].may_be_empty && mxIsEmpty(g);
+  return cleared ? mxIsDouble(n) && mxGetM(n) == 0 && mxGetN(n) == 0 : same_data(g, n);
+}
+
+// An accepted state is applied as it stands.
 void expect_applied(const sim::ChartInfo& chart, const mxArray* given, const mxArray* now) {
   for (size_t i = 0; i < chart.snapshot.size(); ++i) {
-    const mxArray* g = mxGetField_700(items_of(given), i, "value");
-    const mxArray* n = mxGetField_700(items_of(now), i, "value");
-    bool cleared = chart.snapshot[i].may_be_empty && mxIsEmpty(g);
-    bool ok = cleared ? mxIsDouble(n) && mxGetM(n) == 0 && mxGetN(n) == 0 : same_data(g, n);
-    if (!ok) fuzz::finding("block road: element " + std::to_string(i + 1) + " ('" + chart.snapshot[i].name +
-                           "') of an accepted state was not applied as given");
+    if (!applied(chart, i, given, now))
+      fuzz::finding("block road: element " + std::to_string(i + 1) + " ('" + chart.snapshot[i].name +
+                    "') of an accepted state was not applied as given");
+  }
+}
+
+// A refused state is applied in layout order up to the element that was
+// refused: the elements before it as given, that one and the rest as they
+// were.
+void expect_applied_up_to_the_refusal(const sim::ChartInfo& chart, const mxArray* given, const mxArray* own,
+                                      const mxArray* now) {
+  size_t i = 0;
+  while (i < chart.snapshot.size() && applied(chart, i, given, now)) ++i;
+  for (; i < chart.snapshot.size(); ++i) {
+    if (!host_arrays_equal(mxGetField_700(items_of(own), i, "value"), mxGetField_700(items_of(now), i, "value")))
+      fuzz::finding("block road: element " + std::to_string(i + 1) + " ('" + chart.snapshot[i].name +
+                    "') changed although an element before it was refused");
   }
 }
 
@@ -162,9 +181,8 @@ void restore_and_check(Script& s, sim::Engine& engine, sim::Block& block) {
     refused = true;
   }
   Owned now(engine.get_sim_state(block));
-  if (refused && !host_arrays_equal(own.get(), now.get()))
-    fuzz::finding("block road: a refused state changed the block's snapshot");
-  if (!refused) expect_applied(s.chart, state.get(), now.get());
+  if (refused) expect_applied_up_to_the_refusal(s.chart, state.get(), own.get(), now.get());
+  else expect_applied(s.chart, state.get(), now.get());
 }
 
 // Steps over inputs from the bytes; false when a step stopped, which inputs

@@ -1,8 +1,5 @@
 #include "charts/common/snapshot.h"
 
-#include <cstring>
-#include <vector>
-
 #include "charts/common/chart_instance.h"
 #include "charts/common/descriptions.h"
 #include "owned_array.h"
@@ -50,24 +47,6 @@ Slot slot_of(const ChartSpec& def, SimStruct* S, const SnapshotItem& item) {
   }
 }
 
-// An element read and checked, not yet applied: its bytes, or a persistent
-// variable to be cleared.
-struct Staged {
-  bool cleared = false;
-  std::vector<unsigned char> bytes;
-  size_t size = 0;
-};
-
-void stage(const Slot& s, const mxArray* element, Staged& out) {
-  if (s.not_empty && (!element || mxIsEmpty(element))) {
-    out.cleared = true;
-    return;
-  }
-  out.bytes.resize(static_cast<size_t>(s.rows) * sizeof(double));
-  sf_mex_import(element, s.name, out.bytes.data(), s.cls, s.rows, 1);
-  out.size = mxGetNumberOfElements(element) * mxGetElementSize(element);
-}
-
 const ChartSpec& spec_of(SimStruct* S) {
   ChartInstance* c = instance_of(S);
   if (!c) sf_error_stop("%s", "Stateflow Internal Error: \nThe block has no chart instance.\n");
@@ -100,20 +79,22 @@ mxArray* build_raw_snapshot(const ChartSpec& def, SimStruct* S) {
   return raw.release();
 }
 
-// Every element is imported into a staging copy before any of them is
-// applied, so that a state refused at any element leaves the block exactly
-// as it was.
 void apply_raw_snapshot(const ChartSpec& def, SimStruct* S, const mxArray* raw) {
+  *static_cast<bool*>(ssGetDWork(S, kRestoredFlag)) = true;
   if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != def.snapshot.size())
     sf_error_stop("The simulation state of %s must be a cell array of %zu elements.", def.dispatcher_name,
                   def.snapshot.size());
-  std::vector<Staged> staged(def.snapshot.size());
-  for (size_t i = 0; i < def.snapshot.size(); ++i) stage(slot_of(def, S, def.snapshot[i]), mxGetCell_700(raw, i), staged[i]);
-  *static_cast<bool*>(ssGetDWork(S, kRestoredFlag)) = true;
   for (size_t i = 0; i < def.snapshot.size(); ++i) {
+    const mxArray* element = mxGetCell_700(raw, i);
     Slot s = slot_of(def, S, def.snapshot[i]);
-    if (s.not_empty) *s.not_empty = !staged[i].cleared;
-    if (!staged[i].cleared) std::memcpy(s.data, staged[i].bytes.data(), staged[i].size);
+    if (s.not_empty) {
+      if (!element || mxIsEmpty(element)) {
+        *s.not_empty = false;
+        continue;
+      }
+      *s.not_empty = true;
+    }
+    sf_mex_import(element, s.name, s.data, s.cls, s.rows, 1);
   }
 }
 

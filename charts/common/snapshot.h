@@ -15,10 +15,8 @@ mxArray* sim_state_info(const ChartSpec& def);
 template <const ChartSpec& Def>
 mxArray* sim_state_info_of() { return sim_state_info(Def); }
 
-// The raw snapshot (an n-by-1 cell) and its apply, which checks every
-// element first and stops at the first of the wrong class or size, leaving
-// the block as it was; only a state that passes sets restoredFlag and the
-// elements.
+// The raw snapshot (an n-by-1 cell) and its apply, which sets restoredFlag
+// first and stops at the first element of the wrong class or size.
 mxArray* build_raw_snapshot(const ChartSpec& def, SimStruct* S);
 void apply_raw_snapshot(const ChartSpec& def, SimStruct* S, const mxArray* raw);
 
