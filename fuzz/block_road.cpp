@@ -156,15 +156,30 @@ void expect_applied(const sim::ChartInfo& chart, const mxArray* given, const mxA
   }
 }
 
+// Whether element i is as it was, or, for the refused element itself, a
+// persistent variable that held no value and now shows the value its work
+// vector held: the apply sets the not-empty flag before it imports.
+bool as_it_was(const sim::ChartInfo& chart, size_t i, const mxArray* own, const mxArray* now, bool refused_here) {
+  const mxArray* o = mxGetField_700(items_of(own), i, "value");
+  const mxArray* n = mxGetField_700(items_of(now), i, "value");
+  if (host_arrays_equal(o, n)) return true;
+  const sim::SnapshotElement& e = chart.snapshot[i];
+  return refused_here && e.may_be_empty && mxIsEmpty(o) && mxGetClassID(n) == e.cls && mxGetM(n) == e.rows &&
+         mxGetN(n) == e.cols;
+}
+
 // A refused state is applied in layout order up to the element that was
 // refused: the elements before it as given, that one and the rest as they
 // were.
 void expect_applied_up_to_the_refusal(const sim::ChartInfo& chart, const mxArray* given, const mxArray* own,
                                       const mxArray* now) {
-  size_t i = 0;
-  while (i < chart.snapshot.size() && applied(chart, i, given, now)) ++i;
-  for (; i < chart.snapshot.size(); ++i) {
-    if (!host_arrays_equal(mxGetField_700(items_of(own), i, "value"), mxGetField_700(items_of(now), i, "value")))
+  // A state of another shape is refused before any element is read.
+  const mxArray* items = mxIsStruct(given) ? items_of(given) : nullptr;
+  bool readable = items && mxIsStruct(items) && mxGetNumberOfElements(items) == chart.snapshot.size();
+  size_t refused = 0;
+  while (readable && refused < chart.snapshot.size() && applied(chart, refused, given, now)) ++refused;
+  for (size_t i = refused; i < chart.snapshot.size(); ++i) {
+    if (!as_it_was(chart, i, own, now, i == refused))
       fuzz::finding("block road: element " + std::to_string(i + 1) + " ('" + chart.snapshot[i].name +
                     "') changed although an element before it was refused");
   }
