@@ -38,6 +38,9 @@ esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
+# A target may have no regression inputs yet (git keeps no empty folder).
+corpora=()
+[ -d "$regressions" ] && corpora=("$regressions")
 mapfile -t kept < <(find "$regressions" -type f ! -name '.*' 2>/dev/null | sort)
 if [ ${#kept[@]} -gt 0 ]; then
   echo "== $target: replaying ${#kept[@]} regression inputs"
@@ -53,7 +56,7 @@ case $mode in
     trap 'rm -rf "$scratch"' EXIT
     echo "== $target: $smoke_runs runs from seed 1"
     "$fuzzer" "${limits[@]}" "${extra[@]}" -seed=1 -runs="$smoke_runs" -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$scratch" "$seeds" "$regressions"
+      -artifact_prefix="$findings/" "$scratch" "$seeds" "${corpora[@]}"
     ;;
   campaign)
     seconds=$5
@@ -62,7 +65,7 @@ case $mode in
     mkdir -p "$scratch" "$findings"
     echo "== $target: $seconds s, corpus in $scratch"
     "$fuzzer" "${limits[@]}" "${extra[@]}" -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$findings/" "$scratch" "$seeds" "$regressions"
+      -artifact_prefix="$findings/" "$scratch" "$seeds" "${corpora[@]}"
     ;;
   *) echo "run.sh: unknown mode '$mode' (smoke or campaign)" >&2; exit 2 ;;
 esac
