@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   CLI::App app{"brimlow: runs the unmanned-aircraft model's compiled charts and answers the module's queries"};
   app.require_subcommand(1);
   std::vector<cli::Command> commands = {cli::add_block_command(app), cli::add_run_command(app),
-                                        cli::add_simulate_command(app), cli::add_query_command(app)};
+                                        cli::add_simulate_command(app), cli::add_query_command(app),
+                                        cli::add_export_fmu_command(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

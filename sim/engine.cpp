@@ -65,11 +65,19 @@ void Engine::call(Block& block, int flag) {
 }
 
 void Engine::start() {
+  start_blocks();
+  initialise();
+}
+
+void Engine::start_blocks() {
   for (auto& b : blocks_) call(*b, SS_METHOD_SET_WORK_WIDTHS);
   for (auto& b : blocks_) {
     b->started_ = true;  // a failed start still leaves something to terminate
     call(*b, SS_METHOD_START);
   }
+}
+
+void Engine::initialise() {
   for (auto& b : blocks_) call(*b, SS_METHOD_INITIALIZE_CONDITIONS);
 }
 

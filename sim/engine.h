@@ -98,6 +98,10 @@ class Engine {
 
   // Set work widths, start and initialise conditions of every block.
   void start();
+  // The same in two parts, for a host that starts its blocks before it
+  // initialises them: set work widths and start, then initialise conditions.
+  void start_blocks();
+  void initialise();
   // One output step of every block, in the order they were added.
   void step();
   // The steps done, and the time: steps times the step size.

@@ -77,6 +77,9 @@ struct Model {
   std::vector<Connection> connections;
   std::vector<Source> sources;
   std::vector<Sink> sinks;
+  // Input ports the program running the model writes itself before each
+  // step (a co-simulation unit's inputs); `brimlow run` leaves them zero.
+  std::vector<PortRef> inputs;
 };
 
 }  // namespace sim

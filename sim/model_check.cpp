@@ -89,13 +89,17 @@ void check_writers(const Model& model) {
       claim(entry, to);
     }
   }
+  for (size_t i = 0; i < model.inputs.size(); ++i) {
+    port_of(model, indexed("inputs", i), model.inputs[i], false);
+    claim(indexed("inputs", i), model.inputs[i]);
+  }
   for (size_t i = 0; i < model.blocks.size(); ++i) {
     const ModelBlock& b = model.blocks[i];
     const ChartInfo* chart = find_chart(b.machine, b.chart);
     for (const PortInfo& p : chart ? chart->inputs : std::vector<PortInfo>{}) {
       if (!writer.count(b.name + "." + p.name))
         refuse(model, indexed("blocks", i) + " ('" + b.name + "')",
-               "input port '" + p.name + "' is neither connected nor fed by a source");
+               "input port '" + p.name + "' is neither connected nor fed by a source, nor one of the model's 'inputs'");
     }
   }
 }

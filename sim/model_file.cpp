@@ -199,6 +199,7 @@ Model parse_model(const std::string& text, const std::string& origin) {
     for (size_t i = 0; i < sources.size(); ++i) model.sources.push_back(read_source(model, sources[i], i));
     const json& sinks = list_of(top, "sinks");
     for (size_t i = 0; i < sinks.size(); ++i) model.sinks.push_back(read_sink(model, sinks[i], i));
+    if (top.find("inputs")) model.inputs = port_list(top, "inputs");
     top.finish();
   }
   check_model(model);
