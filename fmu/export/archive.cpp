@@ -32,6 +32,8 @@ Archive::~Archive() {
 
 void Archive::added(long long index, const std::string& name, bool executable) {
   if (index < 0) throw ArchiveError("cannot add " + name + " to " + path_ + ": " + zip_error_text(zip_));
+  // The fastest deflate: the binaries are large, and an export should not keep its user waiting.
+  zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
   mode_t mode = S_IFREG | (executable ? 0755 : 0644);
   zip_file_set_external_attributes(zip_, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
                                    static_cast<zip_uint32_t>(mode) << 16);
