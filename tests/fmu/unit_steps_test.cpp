@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "tests/support/fmu_unit.h"
 
@@ -13,20 +15,17 @@ using namespace testing_support;
 
 namespace {
 
-// Chart 7 reverses each value's bytes: an easy output to predict by hand.
-double reversed(double v) {
-  unsigned char b[8], r[8];
-  std::memcpy(b, &v, 8);
-  for (int i = 0; i < 8; ++i) r[i] = b[7 - i];
-  double out;
-  std::memcpy(&out, r, 8);
-  return out;
+std::string capture() {
+  std::ifstream in(std::string(BRIMLOW_SOURCE_DIR) + "/models/capture.bin", std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str().substr(0, s.str().size() / 83 * 83);
 }
 
 class UnitSteps : public ::testing::Test {
  protected:
   void SetUp() override {
-    unit_ = std::make_unique<UnpackedUnit>(export_unit(folder_, "encoder", {"Brimlow", "7", "--sample-time", "0.1"}));
+    unit_ = std::make_unique<UnpackedUnit>(export_unit(folder_, "assembler", {"Brimlow", "6", "--sample-time", "0.1"}));
     binary_ = std::make_unique<UnitBinary>(*unit_);
   }
   ScratchFolder folder_;
@@ -34,25 +33,29 @@ class UnitSteps : public ::testing::Test {
   std::unique_ptr<UnitBinary> binary_;
 };
 
+// The assembler carries bytes between steps, so three steps over one held
+// chunk differ from one: the block road over each chunk three times is the
+// reference.
 TEST_F(UnitSteps, AStepOfThreeSampleTimesRunsThreeOutputStepsWithTheInputsHeld) {
+  std::string chunks = capture(), tripled, got;
+  for (size_t at = 0; at < chunks.size(); at += 83)
+    for (int k = 0; k < 3; ++k) tripled += chunks.substr(at, 83);
+  std::string every = block_output("Brimlow", "6", tripled), expected;
+  for (size_t at = 2 * 80; at < every.size(); at += 3 * 80) expected += every.substr(at, 80);
+
   UnitInstance unit(*binary_);
   unit.initialise();
-  std::vector<double> in(33);
-  for (int i = 0; i < 33; ++i) in[static_cast<size_t>(i)] = 1.5 * i - 7;
-  fmi3ValueReference input = 1, output = 2, time = 0;
-  ASSERT_EQ(FMI(*binary_, fmi3SetFloat64)(unit.handle(), &input, 1, in.data(), 33), fmi3OK);
-  ASSERT_EQ(unit.step(0, 0.3), fmi3OK) << unit.log.back().message;
-  std::vector<double> out(33);
-  double t = -1;
-  ASSERT_EQ(FMI(*binary_, fmi3GetFloat64)(unit.handle(), &output, 1, out.data(), 33), fmi3OK);
-  ASSERT_EQ(FMI(*binary_, fmi3GetFloat64)(unit.handle(), &time, 1, &t, 1), fmi3OK);
-  for (int i = 0; i < 33; ++i) EXPECT_EQ(out[static_cast<size_t>(i)], reversed(in[static_cast<size_t>(i)])) << i;
-  EXPECT_DOUBLE_EQ(t, 0.3);
-  // Two steps of one sample time from where the last one ended.
-  EXPECT_EQ(unit.step(t, 0.1), fmi3OK);
-  EXPECT_EQ(unit.step(0.4, 0.1), fmi3OK);
-  ASSERT_EQ(FMI(*binary_, fmi3GetFloat64)(unit.handle(), &time, 1, &t, 1), fmi3OK);
-  EXPECT_DOUBLE_EQ(t, 0.5);
+  double t = 0;
+  for (size_t at = 0; at < chunks.size(); at += 83, t += 0.3) {
+    unit.set_inputs(chunks, at);
+    ASSERT_EQ(unit.step(t, 0.3), fmi3OK) << unit.log.back().message;
+    unit.append_outputs(got);
+  }
+  EXPECT_EQ(got, expected);
+  fmi3ValueReference time = 0;
+  double now = -1;
+  ASSERT_EQ(FMI(*binary_, fmi3GetFloat64)(unit.handle(), &time, 1, &now, 1), fmi3OK);
+  EXPECT_NEAR(now, 0.3 * static_cast<double>(chunks.size() / 83), 1e-12);
 }
 
 TEST_F(UnitSteps, StepSizesThatAreNoWholeMultipleAreRefusedByName) {
@@ -78,12 +81,12 @@ TEST_F(UnitSteps, StepSizesThatAreNoWholeMultipleAreRefusedByName) {
     EXPECT_EQ(unit.log[0].category, "logStatusError");
     EXPECT_NE(unit.log[0].message.find("is not a whole multiple of the sample time 0.1"), std::string::npos)
         << unit.log[0].message;
-    char size[32];
-    std::snprintf(size, sizeof size, "%.17g", c.size);
-    EXPECT_EQ(std::strtod(unit.log[0].message.substr(unit.log[0].message.find("step size ") + 10).c_str(), nullptr) == c.size ||
-                  std::isnan(c.size),
-              true)
-        << unit.log[0].message << " does not name " << size;
+    const std::string& m = unit.log[0].message;
+    size_t at = m.find("step size ");
+    ASSERT_NE(at, std::string::npos) << m;
+    if (!std::isnan(c.size)) {
+      EXPECT_EQ(std::strtod(m.c_str() + at + 10, nullptr), c.size) << m;
+    }
     fmi3ValueReference time = 0;
     double t = -1;
     FMI(*binary_, fmi3GetFloat64)(unit.handle(), &time, 1, &t, 1);
