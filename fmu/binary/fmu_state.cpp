@@ -171,34 +171,52 @@ Value parse_state(const uint8_t* bytes, size_t size) {
   return state;
 }
 
-std::vector<uint8_t> capture_state(Instance& in) {
-  if (!in.run || in.blocks_ended) throw CallError("the instance's blocks have ended; call fmi3Reset to start them again");
-  size_t n_inputs = input_count(in), n_blocks = in.unit.model.blocks.size();
-  Value state(mxCreateStructMatrix_730(1, 1, static_cast<int>(std::size(kFields)), kFields));
-  mxSetField_730(state.get(), 0, "about", mxCreateString(kAbout));
-  mxSetField_730(state.get(), 0, "token", mxCreateString(in.token.c_str()));
-  mxSetField_730(state.get(), 0, "mode", mxCreateString(mode_name(in.phase)));
-  mxSetField_730(state.get(), 0, "steps", mxCreateDoubleScalar(static_cast<double>(in.steps)));
-  mxSetField_730(state.get(), 0, "start_time", mxCreateDoubleScalar(in.start_time));
-  mxArray* inputs = mxCreateCellMatrix_700(n_inputs, 1);
-  mxSetField_730(state.get(), 0, "inputs", inputs);
+namespace {
+
+mxArray* inputs_of(const Instance& in) {
+  mxArray* inputs = mxCreateCellMatrix_700(input_count(in), 1);
   for (size_t i = 0, k = 0; i < in.unit.variables.size(); ++i)
-    if (in.unit.variables[i].causality == Causality::input) mxSetCell_700(inputs, k++, column(in.unit.variables[i], in.places[i].input));
-  mxArray* names = mxCreateCellMatrix_700(n_blocks, 1);
-  mxSetField_730(state.get(), 0, "block_names", names);
-  mxArray* blocks = mxCreateCellMatrix_700(n_blocks, 1);
-  mxSetField_730(state.get(), 0, "blocks", blocks);
-  for (size_t i = 0; i < n_blocks; ++i) {
+    if (in.unit.variables[i].causality == Causality::input)
+      mxSetCell_700(inputs, k++, column(in.unit.variables[i], in.places[i].input));
+  return inputs;
+}
+
+// Each block's snapshot as its snapshot file holds it, and the blocks' names.
+void add_blocks(Instance& in, mxArray* state) {
+  size_t n = in.unit.model.blocks.size();
+  mxArray* names = mxCreateCellMatrix_700(n, 1);
+  mxSetField_730(state, 0, "block_names", names);
+  mxArray* blocks = mxCreateCellMatrix_700(n, 1);
+  mxSetField_730(state, 0, "blocks", blocks);
+  for (size_t i = 0; i < n; ++i) {
     const std::string& name = in.unit.model.blocks[i].name;
     mxSetCell_700(names, i, mxCreateString(name.c_str()));
     MemoryFile file;
     sim::save_snapshot_file(in.run->engine(), in.run->block(name), file.path());
     mxSetCell_700(blocks, i, sim::read_mat_variable(file.path(), "snapshot"));
   }
+}
+
+// The instance's state under `mode`: its own phase, or any for a copy that
+// only puts blocks back.
+std::vector<uint8_t> capture_as(Instance& in, Phase mode) {
+  if (!in.run || in.blocks_ended) throw CallError("the instance's blocks have ended; call fmi3Reset to start them again");
+  Value state(mxCreateStructMatrix_730(1, 1, static_cast<int>(std::size(kFields)), kFields));
+  mxSetField_730(state.get(), 0, "about", mxCreateString(kAbout));
+  mxSetField_730(state.get(), 0, "token", mxCreateString(in.token.c_str()));
+  mxSetField_730(state.get(), 0, "mode", mxCreateString(mode_name(mode)));
+  mxSetField_730(state.get(), 0, "steps", mxCreateDoubleScalar(static_cast<double>(in.steps)));
+  mxSetField_730(state.get(), 0, "start_time", mxCreateDoubleScalar(in.start_time));
+  mxSetField_730(state.get(), 0, "inputs", inputs_of(in));
+  add_blocks(in, state.get());
   MemoryFile file;
   sim::write_mat_variable(file.path(), "fmu_state", state.get());
   return file.bytes();
 }
+
+}  // namespace
+
+std::vector<uint8_t> capture_state(Instance& in) { return capture_as(in, in.phase); }
 
 void apply_state(Instance& in, const uint8_t* bytes, size_t size) {
   Value state = checked_state(in, bytes, size);
@@ -207,13 +225,13 @@ void apply_state(Instance& in, const uint8_t* bytes, size_t size) {
     in.start_time = scalar(state.get(), "start_time");
     initialise_run(in);
   }
-  apply_blocks_or_restore(in, state.get(), capture_state(in));
+  apply_blocks_or_restore(in, state.get(), capture_as(in, Phase::stepping));
   apply_rest(in, state.get());
 }
 
 void check_state(Instance& in, const uint8_t* bytes, size_t size) {
   Value state = checked_state(in, bytes, size);
-  std::vector<uint8_t> previous = capture_state(in);
+  std::vector<uint8_t> previous = capture_as(in, Phase::stepping);
   apply_blocks_or_restore(in, state.get(), previous);
   Value back = parse_state(previous.data(), previous.size());
   apply_blocks(in, back.get());
