@@ -9,8 +9,8 @@
 // (Float64 as 8 little-endian bytes, UInt8 as bytes); after each step the
 // outputs are written the same way. With --restart-at N the importer saves
 // the state after N steps, serializes it, frees the instance, and resumes
-// in a new instance from the deserialized state. At the end it lists the
-// shared objects the process loaded, one "loaded: PATH" line each on
+// in a new instance from the deserialized state. Once instantiated it lists
+// the shared objects the process has loaded, one "loaded: PATH" line each on
 // standard error. Exit status 0, 1 when a call fails, 2 for a usage error.
 #include <dlfcn.h>
 #include <link.h>
@@ -194,6 +194,7 @@ int run(const std::string& dir, const std::string& in_path, const std::string& o
   size_t bytes = record_bytes(d.inputs);
   Session s(dir, f, d);
   s.instantiate();
+  dl_iterate_phdr(list_loaded, nullptr);
   s.initialise();
   long steps = 0;
   for (size_t at = 0; at + bytes <= input.size() && (bytes || steps == 0); at += bytes, ++steps) {
@@ -211,7 +212,6 @@ int run(const std::string& dir, const std::string& in_path, const std::string& o
   }
   s.end(true);
   std::ofstream(out_path, std::ios::binary) << output;
-  dl_iterate_phdr(list_loaded, nullptr);
   return 0;
 }
 
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     else if (a == "--out" && i + 1 < argc) out = argv[++i];
     else if (a == "--restart-at" && i + 1 < argc) restart_at = std::stol(argv[++i]);
     else if (dir.empty()) dir = a;
-    else dir.clear(), i = argc;
+    else return 2;
   }
   if (dir.empty() || in.empty() || out.empty()) {
     std::fprintf(stderr, "usage: fmu_importer DIR --in FILE --out FILE [--restart-at N]\n");
