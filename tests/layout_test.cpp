@@ -1,6 +1,8 @@
 // The one-way stack of the source tree, as its includes show it: the front
-// ends reach the host only through the product library, and the charts
-// never reach the registry.
+// ends reach the host only through the product library (and the command
+// line the co-simulation exporter), co-simulation units reach it only
+// through the product library and the host's public headers, and the
+// charts never reach the registry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,8 +43,26 @@ TEST(Layout, TheFrontEndsIncludeOnlyTheProductAndThemselves) {
   for (const char* front_end : {"cli", "python"}) {
     for (const std::string& inc : includes_under(front_end)) {
       std::string header = inc.substr(inc.find(": ") + 2);
-      EXPECT_TRUE(starts_with_any(header, {"cli/", "sim/", "python/"})) << front_end << "/" << inc;
+      EXPECT_TRUE(starts_with_any(header, {"cli/", "sim/", "python/", "fmu/export/export_fmu.h"})) << front_end << "/" << inc;
     }
+  }
+}
+
+TEST(Layout, TheCommandLineReachesCoSimulationUnitsOnlyThroughTheExporter) {
+  for (const std::string& inc : includes_under("cli")) {
+    std::string header = inc.substr(inc.find(": ") + 2);
+    if (header.rfind("fmu/", 0) == 0) {
+      EXPECT_EQ(header, "fmu/export/export_fmu.h") << "cli/" << inc;
+    }
+  }
+}
+
+TEST(Layout, CoSimulationUnitsIncludeNoHostInsidesNorModuleNorFrontEnd) {
+  std::vector<std::string> includes = includes_under("fmu");
+  ASSERT_FALSE(includes.empty());
+  for (const std::string& inc : includes) {
+    std::string header = inc.substr(inc.find(": ") + 2);
+    EXPECT_FALSE(starts_with_any(header, {"host/", "charts/", "registry/", "cli/", "python/"})) << "fmu/" << inc;
   }
 }
 
