@@ -32,6 +32,14 @@ class UnitState : public ::testing::Test {
       if (out) u.append_outputs(*out);
     }
   }
+  // The outputs of one undisturbed run over the whole input.
+  std::string whole_run() {
+    std::string out;
+    UnitInstance whole(*binary_);
+    whole.initialise();
+    steps(whole, 0, 30, &out);
+    return out;
+  }
   fmi3Status deserialize(UnitInstance& u, const std::vector<uint8_t>& bytes, fmi3FMUState* state) {
     return FMI(*binary_, fmi3DeserializeFMUState)(u.handle(), bytes.data(), bytes.size(), state);
   }
@@ -66,12 +74,7 @@ TEST_F(UnitState, AStateOfAnotherUnitIsRefused) {
 // where the damage hits no checked part, taken; none changes the instance,
 // whose outputs go on as in an undisturbed run.
 TEST_F(UnitState, DamagedStatesAreRefusedWithAMessageAndChangeNothing) {
-  std::string expected;
-  {
-    UnitInstance whole(*binary_);
-    whole.initialise();
-    steps(whole, 0, 30, &expected);
-  }
+  std::string expected = whole_run();
   UnitInstance u(*binary_);
   u.initialise();
   steps(u, 0, 10);
@@ -117,12 +120,7 @@ TEST_F(UnitState, OnlyStatesTheInstanceHandedOutAreTakenBack) {
 }
 
 TEST_F(UnitState, ATerminatedInstanceGivesItsFinalState) {
-  std::string expected, resumed;
-  {
-    UnitInstance whole(*binary_);
-    whole.initialise();
-    steps(whole, 0, 30, &expected);
-  }
+  std::string expected = whole_run(), resumed;
   UnitInstance first(*binary_);
   first.initialise();
   steps(first, 0, 12);
