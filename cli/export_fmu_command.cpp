@@ -5,7 +5,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "fmu/export/export_fmu.h"
+#include "sim/fmu/export_fmu.h"
 #include "sim/model_file.h"
 
 namespace cli {

@@ -43,16 +43,7 @@ TEST(Layout, TheFrontEndsIncludeOnlyTheProductAndThemselves) {
   for (const char* front_end : {"cli", "python"}) {
     for (const std::string& inc : includes_under(front_end)) {
       std::string header = inc.substr(inc.find(": ") + 2);
-      EXPECT_TRUE(starts_with_any(header, {"cli/", "sim/", "python/", "fmu/export/export_fmu.h"})) << front_end << "/" << inc;
-    }
-  }
-}
-
-TEST(Layout, TheCommandLineReachesCoSimulationUnitsOnlyThroughTheExporter) {
-  for (const std::string& inc : includes_under("cli")) {
-    std::string header = inc.substr(inc.find(": ") + 2);
-    if (header.rfind("fmu/", 0) == 0) {
-      EXPECT_EQ(header, "fmu/export/export_fmu.h") << "cli/" << inc;
+      EXPECT_TRUE(starts_with_any(header, {"cli/", "sim/", "python/"})) << front_end << "/" << inc;
     }
   }
 }

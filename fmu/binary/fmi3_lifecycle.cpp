@@ -7,7 +7,7 @@
 #include "fmu/binary/fmu_state.h"
 #include "fmu/binary/unit_files.h"
 #include "fmu/fmi3_functions.h"
-#include "fmu/log_categories.h"
+#include "sim/fmu/log_categories.h"
 
 using fmu::Instance;
 using fmu::Phase;

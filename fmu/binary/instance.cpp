@@ -7,9 +7,9 @@
 #include <map>
 #include <sstream>
 
-#include "fmu/archive_layout.h"
+#include "sim/fmu/archive_layout.h"
 #include "fmu/binary/unit_files.h"
-#include "fmu/log_categories.h"
+#include "sim/fmu/log_categories.h"
 #include "sim/model_file.h"
 #include "sim/runtime_checks.h"
 #include "sim/snapshot_file.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fmu/fmi3_types.h"
-#include "fmu/unit.h"
+#include "sim/fmu/unit.h"
 #include "sim/module.h"
 #include "sim/run.h"
 

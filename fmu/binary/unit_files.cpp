@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "fmu/archive_layout.h"
+#include "sim/fmu/archive_layout.h"
 #include "fmu/binary/instance.h"
-#include "fmu/host_library.h"
+#include "sim/fmu/host_library.h"
 
 namespace fmu {
 

@@ -8,7 +8,7 @@
 #include <regex>
 #include <set>
 
-#include "fmu/unit.h"
+#include "sim/fmu/unit.h"
 #include "tests/support/fmu_unit.h"
 #include "tests/support/run_process.h"
 

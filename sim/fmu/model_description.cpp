@@ -1,4 +1,4 @@
-#include "fmu/export/model_description.h"
+#include "sim/fmu/model_description.h"
 
 #include <pugixml.hpp>
 #include <sstream>

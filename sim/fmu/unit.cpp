@@ -1,4 +1,4 @@
-#include "fmu/unit.h"
+#include "sim/fmu/unit.h"
 
 #include <charconv>
 #include <nlohmann/json.hpp>

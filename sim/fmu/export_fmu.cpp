@@ -1,12 +1,12 @@
-#include "fmu/export/export_fmu.h"
+#include "sim/fmu/export_fmu.h"
 
 #include <filesystem>
 #include <stdexcept>
 
-#include "fmu/archive_layout.h"
-#include "fmu/export/archive.h"
-#include "fmu/export/model_description.h"
-#include "fmu/host_library.h"
+#include "sim/fmu/archive_layout.h"
+#include "sim/fmu/archive.h"
+#include "sim/fmu/model_description.h"
+#include "sim/fmu/host_library.h"
 #include "sim/chart_catalog.h"
 #include "sim/install_paths.h"
 #include "sim/model_check.h"

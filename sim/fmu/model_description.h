@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "fmu/log_categories.h"
-#include "fmu/unit.h"
+#include "sim/fmu/log_categories.h"
+#include "sim/fmu/unit.h"
 
 namespace fmu {
 

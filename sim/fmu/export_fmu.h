@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fmu/unit.h"
+#include "sim/fmu/unit.h"
 #include "sim/model.h"
 
 namespace fmu {

@@ -1,4 +1,4 @@
-#include "fmu/host_library.h"
+#include "sim/fmu/host_library.h"
 
 #include <dlfcn.h>
 #include <link.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "fmu/archive_layout.h"
+#include "sim/fmu/archive_layout.h"
 
 namespace fmu {
 

@@ -1,4 +1,4 @@
-#include "fmu/export/archive.h"
+#include "sim/fmu/archive.h"
 
 #include <sys/stat.h>
 #include <zip.h>
