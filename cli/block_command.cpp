@@ -20,8 +20,13 @@ struct BlockOptions {
   std::optional<long> steps;
   std::string in = "-", out = "-";
   std::string format = "raw";
+  std::optional<std::string> in_format, out_format;  // each as --format when not given
   std::string save_state, load_state, coverage;
 };
+
+sim::RecordFormat format_named(const std::string& name) {
+  return name == "csv" ? sim::RecordFormat::csv : sim::RecordFormat::raw;
+}
 
 std::string default_path(const BlockOptions& o) {
   char number[32];
@@ -42,16 +47,15 @@ sim::Model model_of(const BlockOptions& o) {
   block.load_state = o.load_state;
   block.save_state = o.save_state;
   model.blocks.push_back(block);
-  sim::RecordFormat format = o.format == "csv" ? sim::RecordFormat::csv : sim::RecordFormat::raw;
   const sim::ChartInfo* chart = sim::find_chart(o.machine, o.chart);
   if (!chart || chart->inputs.empty()) {
     if (!model.steps) model.steps = 1;  // a block without inputs steps once
     if (!chart) return model;           // its start shows the module's own answer
   }
-  sim::Source in{"input", {}, o.in, {}, format, sim::SourceEnd::stop};
+  sim::Source in{"input", {}, o.in, {}, format_named(o.in_format.value_or(o.format)), sim::SourceEnd::stop};
   for (const sim::PortInfo& p : chart->inputs) in.to.push_back({"block", p.name});
   if (!in.to.empty()) model.sources.push_back(in);
-  sim::Sink out{"output", {}, o.out, format};
+  sim::Sink out{"output", {}, o.out, format_named(o.out_format.value_or(o.format))};
   for (const sim::PortInfo& p : chart->outputs) out.from.push_back({"block", p.name});
   model.sinks.push_back(out);
   return model;
@@ -75,7 +79,11 @@ Command add_block_command(CLI::App& app) {
       ->check(CLI::NonNegativeNumber);
   cmd->add_option("--in", o.in, "Input file (default: standard input)");
   cmd->add_option("--out", o.out, "Output file (default: standard output)");
-  cmd->add_option("--format", o.format, "Record format: raw (little-endian bytes) or csv")
+  cmd->add_option("--format", o.format, "Record format of input and output: raw (little-endian bytes) or csv")
+      ->check(CLI::IsMember({"raw", "csv"}));
+  cmd->add_option("--in-format", o.in_format, "Record format of the input (default: --format)")
+      ->check(CLI::IsMember({"raw", "csv"}));
+  cmd->add_option("--out-format", o.out_format, "Record format of the output (default: --format)")
       ->check(CLI::IsMember({"raw", "csv"}));
   cmd->add_option("--path", o.path, "The block's path in its model");
   cmd->add_option("--save-state", o.save_state, "Save the block's snapshot after its last step (MAT-file)");

@@ -30,8 +30,9 @@ void print_memory_sinks(const sim::Run& run) {
     const sim::RecordLayout& layout = run.sink_layout(sink.name);
     sim::RecordWriter writer(stdout, "standard output", sim::RecordFormat::csv, layout);
     const std::vector<unsigned char>& data = run.sink_data(sink.name);
-    for (size_t at = 0; layout.bytes() && at + layout.bytes() <= data.size(); at += layout.bytes())
-      writer.write(data.data() + at);
+    long step = 0;
+    for (size_t at = 0; layout.bytes() && at + layout.bytes() <= data.size(); at += layout.bytes(), ++step)
+      writer.write(data.data() + at, step + 1, static_cast<double>(step) * run.model().sample_time);
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include <bit>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
+#include "sim/csv_format.h"
 #include "sim/interrupts.h"
 
 static_assert(std::endian::native == std::endian::little, "raw records are the host's little-endian bytes");
@@ -48,17 +48,21 @@ bool fits(DTypeId type, double v) {
   }
 }
 
-std::string element_text(DTypeId type, const unsigned char* p, int i) {
-  char text[32];
+// What a field of the type must be, for messages.
+const char* fitting_values(DTypeId type) {
   switch (type) {
-    case SS_UINT8: std::snprintf(text, sizeof text, "%u", p[i]); break;
-    case SS_UINT32: { uint32_t v; std::memcpy(&v, p + 4 * i, 4); std::snprintf(text, sizeof text, "%u", v); break; }
-    case SS_INT32: { int32_t v; std::memcpy(&v, p + 4 * i, 4); std::snprintf(text, sizeof text, "%d", v); break; }
-    case SS_BOOLEAN: std::snprintf(text, sizeof text, "%d", p[i] ? 1 : 0); break;
-    default: { double v; std::memcpy(&v, p + 8 * i, 8); std::snprintf(text, sizeof text, "%.17g", v); break; }
+    case SS_UINT8: return "a whole number from 0 to 255";
+    case SS_UINT32: return "a whole number from 0 to 4294967295";
+    case SS_INT32: return "a whole number from -2147483648 to 2147483647";
+    case SS_BOOLEAN: return "0 or 1";
+    default: return "a number";
   }
-  return text;
 }
+
+// The first field of a header row is a name, never a number.
+bool is_header(const std::vector<std::string_view>& fields) { return !parse_double(fields.front()); }
+
+std::string quoted(std::string_view field) { return "('" + std::string(field) + "')"; }
 
 }  // namespace
 
@@ -129,50 +133,92 @@ bool holds_record(const std::string& line) {
 }
 }  // namespace
 
-bool RecordReader::next_csv(unsigned char* record) {
-  do {
-    if (!read_line(text_)) return false;
-    ++line_;
-  } while (!holds_record(text_));
-  std::string where = name_ + ": line " + std::to_string(line_) + ": ";
-  if (text_.find('\0') != std::string::npos) throw RecordError(where + "holds a zero byte");
-  const char* p = text_.c_str();
-  unsigned char* out = record;
+[[noreturn]] void RecordReader::refuse(const std::string& what) const {
+  std::string record = step_time_ ? std::string(kStepColumn) + "," + kTimeColumn + "," : "";
+  throw RecordError(name_ + ":" + std::to_string(line_) + ": " + what + "; a record is " + record +
+                    record_description(layout_.ports));
+}
+
+// A header row names the layout's elements, with or without step and time first.
+void RecordReader::read_header() {
+  std::vector<std::string> names = column_names(layout_.ports);
+  step_time_ = fields_.front() == kStepColumn;
+  if (step_time_) names.insert(names.begin(), {kStepColumn, kTimeColumn});
+  if (fields_.size() != names.size())
+    refuse("the header has " + std::to_string(fields_.size()) + " fields where a record has " +
+           std::to_string(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (fields_[i] != names[i])
+      refuse("header field " + std::to_string(i + 1) + " " + quoted(fields_[i]) + " is not '" + names[i] + "'");
+  }
+}
+
+void RecordReader::read_values(unsigned char* record) {
+  size_t skip = step_time_ ? 2 : 0, want = skip;
+  for (const PortInfo& port : layout_.ports) want += static_cast<size_t>(port.width);
+  if (fields_.size() != want)
+    refuse(std::to_string(fields_.size()) + " fields where a record has " + std::to_string(want));
+  size_t f = 0;
+  for (; f < skip; ++f) {
+    if (!parse_double(fields_[f])) refuse("field " + std::to_string(f + 1) + " " + quoted(fields_[f]) + " is not a number");
+  }
   for (const PortInfo& port : layout_.ports) {
-    for (int i = 0; i < port.width; ++i) {
-      char* end = nullptr;
-      double v = std::strtod(p, &end);
-      if (end == p) throw RecordError(where + "too few values");
-      if (!fits(port.type, v))
-        throw RecordError(where + "value out of range for its port: " + std::string(p, static_cast<size_t>(end - p)));
-      store(out, port.type, v);
-      out += ssDataTypeSize(port.type);
-      p = end;
-      while (*p == ' ' || *p == '\t') ++p;
-      if (*p == ',') ++p;
+    for (int i = 0; i < port.width; ++i, ++f) {
+      std::optional<double> v = parse_double(fields_[f]);
+      if (!v || !fits(port.type, *v))
+        refuse("field " + std::to_string(f + 1) + " " + quoted(fields_[f]) + " is not " + fitting_values(port.type));
+      store(record, port.type, *v);
+      record += ssDataTypeSize(port.type);
     }
   }
-  while (*p == ' ' || *p == '\t' || *p == '\r') ++p;
-  if (*p) throw RecordError(where + "too many values");
-  return true;
+}
+
+bool RecordReader::next_csv(unsigned char* record) {
+  for (;;) {
+    do {
+      if (!read_line(text_)) return false;
+      ++line_;
+    } while (!holds_record(text_));
+    if (text_.find('\0') != std::string::npos) refuse("the line holds a zero byte");
+    if (text_.ends_with('\r')) text_.pop_back();
+    split_fields(text_, fields_);
+    bool first = !header_seen_;
+    header_seen_ = true;
+    if (first && is_header(fields_)) {
+      read_header();
+      continue;
+    }
+    read_values(record);
+    return true;
+  }
 }
 
 RecordWriter::RecordWriter(std::FILE* out, std::string name, RecordFormat format, RecordLayout layout)
-    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)) {}
+    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)) {
+  if (format_ != RecordFormat::csv) return;
+  line_.text(kStepColumn).text(kTimeColumn);
+  for (const std::string& column : column_names(layout_.ports)) line_.text(column);
+  put(line_.end());
+}
 
-void RecordWriter::write(const unsigned char* record) {
+void RecordWriter::write(const unsigned char* record, long step, double time) {
   std::vector<const void*> ports;
   for (const PortInfo& p : layout_.ports) {
     ports.push_back(record);
     record += p.bytes();
   }
-  write(ports);
+  write(ports, step, time);
 }
 
 RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout)
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
 
-void RecordWriter::write(const std::vector<const void*>& ports) {
+void RecordWriter::put(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size())
+    throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
+}
+
+void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {
   if (data_) {
     for (size_t k = 0; k < layout_.ports.size(); ++k) {
       const auto* p = static_cast<const unsigned char*>(ports[k]);
@@ -180,25 +226,17 @@ void RecordWriter::write(const std::vector<const void*>& ports) {
     }
     return;
   }
-  bool ok = true;
   if (format_ == RecordFormat::raw) {
     for (size_t k = 0; k < layout_.ports.size(); ++k) {
       size_t n = layout_.ports[k].bytes();
-      ok = ok && std::fwrite(ports[k], 1, n, out_) == n;
+      if (std::fwrite(ports[k], 1, n, out_) != n) throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
     }
-  } else {
-    std::string line;
-    for (size_t k = 0; k < layout_.ports.size(); ++k) {
-      const auto* p = static_cast<const unsigned char*>(ports[k]);
-      for (int i = 0; i < layout_.ports[k].width; ++i) {
-        if (!line.empty()) line.push_back(',');
-        line += element_text(layout_.ports[k].type, p, i);
-      }
-    }
-    line.push_back('\n');
-    ok = std::fwrite(line.data(), 1, line.size(), out_) == line.size();
+    return;
   }
-  if (!ok) throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
+  line_.integer(step).number(time);
+  for (size_t k = 0; k < layout_.ports.size(); ++k)
+    line_.elements(layout_.ports[k].type, ports[k], layout_.ports[k].width);
+  put(line_.end());
 }
 
 }  // namespace sim

@@ -1,15 +1,23 @@
 // Step records: per step the elements of some ports, in port order, each
 // element in its port's type. A raw record is the elements' little-endian
-// bytes; a csv record is one line of comma-separated values.
+// bytes. A csv text that a run writes starts with a header row, "step,time,"
+// and a name per element (sim/csv_format.h), and each record is the step,
+// its time and the values. A csv text that a run reads may start with a
+// header row naming the same elements, with or without "step,time," before
+// them: the records then carry the columns it names (step and time are
+// read and not used); without a header a record is the values alone. Blank
+// lines and lines that start with '#' hold no record.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/chart_catalog.h"
+#include "sim/csv_format.h"
 
 namespace sim {
 
@@ -22,7 +30,7 @@ struct RecordLayout {
 };
 
 // A record that cannot be read or written: the message names the stream
-// and, for csv, the line.
+// and, for csv, the line, the field and what a record holds.
 struct RecordError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -46,6 +54,9 @@ class RecordReader {
   bool next_raw(unsigned char* record);
   bool next_csv(unsigned char* record);
   bool read_line(std::string& line);
+  void read_header();
+  void read_values(unsigned char* record);
+  [[noreturn]] void refuse(const std::string& what) const;
 
   std::FILE* in_ = nullptr;
   const std::vector<unsigned char>* data_ = nullptr;
@@ -57,26 +68,33 @@ class RecordReader {
   long line_ = 0;
   bool interrupted_ = false;
   std::string text_;  // the csv line being read
+  std::vector<std::string_view> fields_;  // its fields
+  bool header_seen_ = false;  // the first record line has been looked at
+  bool step_time_ = false;    // records carry step and time first
 };
 
 // Writes records to a stream or appends them to bytes in memory (raw).
 class RecordWriter {
  public:
+  // A csv writer writes its header row at once.
   RecordWriter(std::FILE* out, std::string name, RecordFormat format, RecordLayout layout);
   explicit RecordWriter(std::vector<unsigned char>& data, RecordLayout layout);
 
-  // One record, each port's elements from its own buffer.
-  void write(const std::vector<const void*>& ports);
+  // One record of a step (1 for the first) that ran at `time`, each port's
+  // elements from its own buffer; raw records hold the elements alone.
+  void write(const std::vector<const void*>& ports, long step, double time);
   // One record whose ports lie one after another.
-  void write(const unsigned char* record);
+  void write(const unsigned char* record, long step, double time);
   const RecordLayout& layout() const { return layout_; }
 
  private:
+  void put(const std::string& text);
   std::FILE* out_ = nullptr;
   std::vector<unsigned char>* data_ = nullptr;
   std::string name_;
   RecordFormat format_;
   RecordLayout layout_;
+  CsvLine line_;  // the csv line being written
 };
 
 }  // namespace sim

@@ -193,7 +193,9 @@ bool Run::read_sources() {
 }
 
 void Run::write_sinks() {
-  for (auto& s : sinks_) s->writer->write(s->ports);
+  // The time at which the step ran, as the blocks saw it.
+  double time = static_cast<double>(engine_.steps() - 1) * model_.sample_time;
+  for (auto& s : sinks_) s->writer->write(s->ports, engine_.steps(), time);
 }
 
 bool Run::step() {

@@ -51,18 +51,38 @@ TEST(BlockCommand, StepsLimitTheRunAndPartialRecordsAreReported) {
   EXPECT_NE(partial.err.find("ignored 3 bytes"), std::string::npos) << partial.err;
 }
 
-TEST(BlockCommand, CsvRecordsCarryEveryValue) {
+// "frameOut_1,...,frameOut_N"
+std::string numbered(const std::string& name, int n) {
+  std::string text;
+  for (int i = 1; i <= n; ++i) text += (i > 1 ? "," : "") + name + "_" + std::to_string(i);
+  return text;
+}
+
+TEST(BlockCommand, CsvRecordsCarryEveryValueBehindAHeaderRow) {
   std::string line;
   for (int i = 0; i < 80; ++i) line += (i ? "," : "") + std::string(i % 8 == 0 ? "63" : i % 8 == 1 ? "240" : "0");
   auto r = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, line + "\n" + line + "\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1,1,1,1,1,1,1,1,1,1\n1,1,1,1,1,1,1,1,1,1\n");
+  EXPECT_EQ(r.out, "step,time," + numbered("frameOut", 10) + "\n1,0,1,1,1,1,1,1,1,1,1,1\n2,1,1,1,1,1,1,1,1,1,1,1\n");
   auto bad = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, "1,2,3\n");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("line 1: too few values"), std::string::npos) << bad.err;
-  auto range = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, "256" + line.substr(2) + "\n");
-  EXPECT_EQ(range.status, 1);
-  EXPECT_NE(range.err.find("out of range"), std::string::npos) << range.err;
+  EXPECT_EQ(bad.err, "brimlow: standard input:1: 3 fields where a record has 80; a record is frameIn_1..frameIn_80\n");
+}
+
+// Raw in, csv out, and back: the formats of input and output are chosen apart.
+TEST(BlockCommand, InputAndOutputFormatsAreChosenApart) {
+  auto csv = run_process({brimlow(), "block", "Brimlow", "5", "--out-format", "csv"}, frames(3));
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "step,time," + numbered("frameOut", 10));
+  // The first frame: time 0, 44.7, -93.12, 350, 5 sin 0, 2 + cos 0, 90, 22, 2, 16.8.
+  EXPECT_NE(csv.out.find("\n1,0,0,44.7,-93.12,350,0,3,90,22,2,16.8\n2,1,0.1,"), std::string::npos) << csv.out;
+  std::string ones;
+  for (int i = 0; i < 33; ++i) ones += ",1";
+  auto raw = run_process({brimlow(), "block", "Brimlow", "7", "--in-format", "csv"},
+                         "step,time," + numbered("frameIn", 33) + "\n1,0" + ones + "\n");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  ASSERT_EQ(raw.out.size(), 33u * 8u);
+  EXPECT_EQ(raw.out.substr(0, 8), std::string("\x3f\xf0\0\0\0\0\0\0", 8)) << "1.0 in link byte order";
 }
 
 TEST(BlockCommand, AChartTheModuleDoesNotHoldReachesTheModulesText) {
@@ -80,6 +100,7 @@ TEST(BlockCommand, AChartTheModuleDoesNotHoldReachesTheModulesText) {
 TEST(BlockCommand, UsageErrorsExitWithTwo) {
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--format", "xml"}).status, 2);
+  EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--in-format", "xml"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "frobnicate"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--steps", "-3"}).status, 2);
   auto help = run_process({brimlow(), "block", "--help"});

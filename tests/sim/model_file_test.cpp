@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "sim/model_file.h"
 #include "tests/support/run_process.h"
@@ -115,17 +117,17 @@ std::string capture(int frames) {
   return s.substr(0, s.size() / 83 * 83);
 }
 
-// Every value of a csv text, as its bits.
+// Every value of a csv text behind its header row and the step and time
+// that lead each record, as its bits.
 std::vector<uint64_t> csv_bits(const std::string& text) {
   std::vector<uint64_t> bits;
-  std::string value;
-  for (char c : text + "\n") {
-    if (c != ',' && c != '\n') {
-      value.push_back(c);
-    } else if (!value.empty()) {
-      bits.push_back(std::bit_cast<uint64_t>(std::stod(value)));
-      value.clear();
-    }
+  std::istringstream lines(text);
+  std::string line, value;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    for (int column = 0; std::getline(fields, value, ','); ++column)
+      if (column >= 2) bits.push_back(std::bit_cast<uint64_t>(std::stod(value)));
   }
   return bits;
 }
@@ -165,7 +167,10 @@ TEST_F(ModelFile, InputsAreFoundFromTheModelsFolder) {
 TEST(DefaultModel, RunsAsAModelFile) {
   auto r = run_process({brimlow(), "run", std::string(BRIMLOW_SOURCE_DIR) + "/models/default.json", "--steps", "3"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("# sink values: decoder.frameOut\n0,0,0,0,0,0,0,0,0,0\n0,44.70"), std::string::npos) << r.out;
+  // The first step puts out zeros; the second the first frame: time 0, 44.7, -93.12, 350, ...
+  EXPECT_NE(r.out.find("# sink values: decoder.frameOut\nstep,time,frameOut_1,frameOut_2,"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("frameOut_10\n1,0,0,0,0,0,0,0,0,0,0,0\n2,0.1,0,44.7,-93.12,350,"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("# sink towers: sensor.CellID1"), std::string::npos);
 }
 
