@@ -6,6 +6,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,15 +48,17 @@ enum class SourceEnd {
   stop,   // the run ends: the source's records decide the number of steps
   zeros,  // every later record is all zeros (an idle link)
   hold,   // the last record again (a constant input)
+  pad,    // the bytes left that do not fill a raw record, padded with zeros as one last record; then the run ends
 };
 
 struct Source {
   std::string name;
   std::vector<PortRef> to;  // a record holds these ports' elements in this order
-  std::string file;         // "-" standard input; empty: the records in `data`
+  std::string file;         // "-" standard input; empty: the records in `data` (or `stream`)
   std::vector<unsigned char> data;
   RecordFormat format = RecordFormat::raw;
   SourceEnd at_end = SourceEnd::stop;
+  std::FILE* stream = nullptr;  // a stream the caller opened and closes, read instead of `data`
 };
 
 struct Sink {

@@ -118,12 +118,12 @@ void check_streams_and_end(const Model& model) {
   bool ends = model.steps.has_value();
   for (const Source& s : model.sources) {
     readers += s.file == "-";
-    ends = ends || s.at_end == SourceEnd::stop;
+    ends = ends || s.at_end == SourceEnd::stop || s.at_end == SourceEnd::pad;
   }
   for (const Sink& s : model.sinks) writers += s.file == "-";
   if (readers > 1) refuse(model, "sources", "only one source can read standard input");
   if (writers > 1) refuse(model, "sinks", "only one sink can write standard output");
-  if (!ends) refuse(model, "steps", "the run has no end: give 'steps', or a source whose 'at_end' is \"stop\"");
+  if (!ends) refuse(model, "steps", "the run has no end: give 'steps', or a source whose 'at_end' is \"stop\" or \"pad\"");
   if (!(model.sample_time > 0) || model.sample_time > 1e300)
     refuse(model, "sample_time", "the time between steps must be a positive number");
 }

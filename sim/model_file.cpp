@@ -101,7 +101,8 @@ SourceEnd end_of(Entry& e) {
   if (end == "stop") return SourceEnd::stop;
   if (end == "zeros") return SourceEnd::zeros;
   if (end == "hold") return SourceEnd::hold;
-  e.fail("has at_end '" + end + "'; it is \"stop\", \"zeros\" or \"hold\"");
+  if (end == "pad") return SourceEnd::pad;
+  e.fail("has at_end '" + end + "'; it is \"stop\", \"zeros\", \"hold\" or \"pad\"");
 }
 
 // A file the model reads, found from the model file's folder.

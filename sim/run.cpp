@@ -110,7 +110,9 @@ void Run::open_source(const Source& s) {
     open->targets.push_back({p.block->input(p.index), p.info.bytes()});
   }
   open->record.assign(layout.bytes(), 0);
-  if (s.file.empty()) {
+  if (s.stream) {
+    open->reader = std::make_unique<RecordReader>(s.stream, s.name, s.format, layout);
+  } else if (s.file.empty()) {
     open->reader = std::make_unique<RecordReader>(s.data, s.name, s.format, layout);
   } else {
     open->file = open_stream(s.file, true, open->buffer);
@@ -175,11 +177,15 @@ void Run::start() {
 bool Run::read_sources() {
   bool more = true;
   for (auto& s : sources_) {
-    if (!s->ended && !s->reader->next(s->record.data())) {
+    bool ends_now = !s->ended && !s->reader->next(s->record.data());
+    if (ends_now) {
       s->ended = true;
-      if (s->def.at_end == SourceEnd::zeros) std::fill(s->record.begin(), s->record.end(), 0);
+      size_t kept = s->def.at_end == SourceEnd::pad ? s->reader->trailing_bytes() : 0;
+      if (s->def.at_end == SourceEnd::zeros || kept) std::fill(s->record.begin() + kept, s->record.end(), 0);
     }
-    if (s->ended && s->def.at_end == SourceEnd::stop) {
+    // "pad" gives the bytes left, padded with zeros, as its last record.
+    bool padded = ends_now && s->def.at_end == SourceEnd::pad && s->reader->trailing_bytes() > 0;
+    if (s->ended && !padded && (s->def.at_end == SourceEnd::stop || s->def.at_end == SourceEnd::pad)) {
       more = false;
       continue;
     }
@@ -200,6 +206,7 @@ void Run::write_sinks() {
 
 bool Run::step() {
   if (!read_sources()) return false;
+  for (const StepObserver& o : step_start_observers_) o(*this);
   engine_.step();
   write_sinks();
   for (const StepObserver& o : observers_) o(*this);
@@ -228,12 +235,21 @@ bool Run::interrupted() const {
   return false;
 }
 
+size_t Run::trailing_bytes(const std::string& source) const {
+  for (const auto& s : sources_)
+    if (s->def.name == source) return s->reader->trailing_bytes();
+  throw std::out_of_range("the model has no source '" + source + "'");
+}
+
 std::vector<std::string> Run::warnings() const {
   std::vector<std::string> notes;
   for (const auto& s : sources_) {
-    if (size_t n = s->reader->trailing_bytes())
-      notes.push_back("ignored " + std::to_string(n) + " bytes at the end of the input that do not fill a step of " +
-                      std::to_string(s->reader->layout().bytes()) + " bytes");
+    size_t n = s->reader->trailing_bytes();
+    std::string step = " a step of " + std::to_string(s->reader->layout().bytes()) + " bytes";
+    if (n && s->def.at_end == SourceEnd::pad)
+      notes.push_back("padded the last " + std::to_string(n) + " bytes of the input with zeros to fill" + step);
+    else if (n)
+      notes.push_back("ignored " + std::to_string(n) + " bytes at the end of the input that do not fill" + step);
   }
   return notes;
 }

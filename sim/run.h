@@ -52,10 +52,14 @@ class Run {
   const RecordLayout& sink_layout(const std::string& name) const;
   // Whether a source's read was cut short by a user interrupt.
   bool interrupted() const;
+  // The bytes at the end of a raw source that did not fill a record.
+  size_t trailing_bytes(const std::string& source) const;
   // What the run noticed without failing (bytes at the end of an input).
   std::vector<std::string> warnings() const;
 
   void add_observer(StepObserver observer) { observers_.push_back(std::move(observer)); }
+  // Sees the run before each step, once the sources are read.
+  void add_step_start_observer(StepObserver observer) { step_start_observers_.push_back(std::move(observer)); }
   void flush();
 
  private:
@@ -74,6 +78,7 @@ class Run {
   std::vector<std::unique_ptr<OpenSource>> sources_;
   std::vector<std::unique_ptr<OpenSink>> sinks_;
   std::vector<StepObserver> observers_;
+  std::vector<StepObserver> step_start_observers_;
 };
 
 // How a whole run ended.
