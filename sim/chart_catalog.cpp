@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "sim/decoders/link_format.h"
+
 namespace sim {
 
 namespace {
@@ -13,15 +15,15 @@ SnapshotElement activity(const std::string& name) { return {name, mxUINT8_CLASS,
 std::vector<ChartInfo> build() {
   std::vector<ChartInfo> charts;
   charts.push_back({"Brimlow", 5, "frame decoder: an 80-byte link frame to ten values sent most significant byte first",
-                    {{"frameIn", SS_UINT8, 80}}, {{"frameOut", SS_DOUBLE, 10}},
-                    {output("frameOut", mxDOUBLE_CLASS, 10), activity("is_active_c5_Brimlow")},
+                    {{"frameIn", SS_UINT8, kPayloadBytes}}, {{"frameOut", SS_DOUBLE, kFrameValues}},
+                    {output("frameOut", mxDOUBLE_CLASS, kFrameValues), activity("is_active_c5_Brimlow")},
                     {1936990496u, 4003680978u, 4141023481u, 2079766720u}});
   charts.push_back({"Brimlow", 6, "stream frame assembler: finds frames (171 171 170 and 80 bytes) in the link's byte stream",
-                    {{"dataIn", SS_UINT8, 83}}, {{"frameOut", SS_UINT8, 80}},
-                    {output("frameOut", mxUINT8_CLASS, 80), persistent("buffer", mxUINT8_CLASS, 200),
+                    {{"dataIn", SS_UINT8, kLinkChunkBytes}}, {{"frameOut", SS_UINT8, kPayloadBytes}},
+                    {output("frameOut", mxUINT8_CLASS, kPayloadBytes), persistent("buffer", mxUINT8_CLASS, 200),
                      persistent("count", mxDOUBLE_CLASS, 1), persistent("countBuffer", mxDOUBLE_CLASS, 1),
-                     persistent("countHeader", mxDOUBLE_CLASS, 1), persistent("frame", mxUINT8_CLASS, 80),
-                     persistent("lastFrame", mxUINT8_CLASS, 80), activity("is_active_c6_Brimlow")},
+                     persistent("countHeader", mxDOUBLE_CLASS, 1), persistent("frame", mxUINT8_CLASS, kPayloadBytes),
+                     persistent("lastFrame", mxUINT8_CLASS, kPayloadBytes), activity("is_active_c6_Brimlow")},
                     {3849963056u, 1072739403u, 2089937231u, 1955103050u}});
   charts.push_back({"Brimlow", 7, "value byte-order encoder: 33 values into big-endian link order",
                     {{"frameIn", SS_DOUBLE, 33}}, {{"frameOut", SS_DOUBLE, 33}},

@@ -1,0 +1,93 @@
+// Which steps of a frame assembler block (chart 6 of Brimlow) complete a
+// payload, as the chart decides it: a step completes one exactly when its
+// test "count == sizePayload" at the end of the step holds (coverage
+// decision 12). The chart's output alone cannot tell (it repeats the last
+// payload, and a payload sent twice looks the same), so the decision is
+// read from the chart's persistent variables before and after the step:
+//
+// - The completing branch leaves countHeader and count at 0. A step that
+//   ends with either not 0 did not complete.
+// - countHeader returns to 0 only by completing, and count to 0 only by
+//   completing (or with countHeader 3). So a step that ends with both at 0
+//   but began with either not 0 completed.
+// - A step that begins and ends with both at 0 completed exactly when a 171
+//   (the first header byte) was among the bytes it scanned: the carried
+//   bytes and the new chunk. From header state 0 the scan cannot end before
+//   the first 171, which moves the state to 1, and only completing brings
+//   it back to 0.
+//
+// This holds for any values of the variables, a snapshot's included, as long
+// as nothing but the chart writes them during the step (a debugger that
+// changes them is not accounted for). It costs a few loads per step and, in
+// steps that begin in header state 0, a search for 171 in the carried bytes.
+//
+// The detector also follows where the bytes in the chart's buffer came from
+// in the stream, so a completed frame has an offset: that of the three
+// bytes before its payload, where its header stands when its header bytes
+// are adjacent, as a link sends them. Bytes that a loaded snapshot carries
+// count as the ones just before the input (negative offsets).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "sim/engine.h"
+
+namespace sim {
+
+// The stream offsets of the bytes a chart buffer holds, positions 1 and up,
+// as runs of consecutive stream bytes.
+class StreamSpans {
+ public:
+  void clear() { count_ = 0; }
+  void append(int64_t first, int64_t length);
+  // Keeps the last `length` bytes.
+  void keep_tail(int64_t length);
+  int64_t length() const;
+  // The offset of position p (1-based); positions outside follow on from the ends.
+  int64_t offset_at(int64_t position) const;
+
+ private:
+  struct Span {
+    int64_t first, length;
+  };
+  // A buffer of 200 bytes built from 83-byte chunks holds at most four runs.
+  std::array<Span, 4> spans_{};
+  int count_ = 0;
+};
+
+class FrameCompletion {
+ public:
+  // `assembler`: a block of chart 6 that steps once per chunk of a stream;
+  // `first_offset`: the stream offset of the chunk its next step takes.
+  explicit FrameCompletion(const Block& assembler, int64_t first_offset = 0);
+
+  // Before each step (after start): what the step begins from.
+  void before_step();
+  // After the step: whether it completed a payload (frameOut then holds it).
+  bool after_step();
+  // The stream offset of the last completed frame's header.
+  int64_t frame_offset() const { return frame_offset_; }
+
+ private:
+  struct Variables {
+    double count, countHeader, countBuffer;
+  };
+  Variables variables() const;
+  bool completed(const Variables& after) const;
+  void follow_bytes(bool completed, const Variables& after);
+
+  const Block& block_;
+  int64_t chunk_offset_;       // of the chunk the coming (or last) step takes
+  bool primed_ = false;        // the spans hold the carried bytes
+  Variables before_{};
+  int64_t carried_ = 0;        // carried bytes the step scans before its chunk
+  bool from_rest_ = false;     // the step began in header state 0 with count 0
+  bool carried_mark_ = false;  // ... and a 171 among the carried bytes
+  bool continuing_ = false;    // the step began with a payload under way
+  StreamSpans spans_;
+  int64_t payload_start_ = 0;  // of the payload under way
+  int64_t frame_offset_ = -1;
+};
+
+}  // namespace sim

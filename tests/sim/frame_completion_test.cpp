@@ -1,0 +1,159 @@
+// The frame completion detector against the chart's own report: over long
+// random and adversarial streams, with coverage recorded on every step, a
+// step completes a payload exactly when the chart's decision 12
+// ("count == sizePayload") has outcome true in that step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "sim/decoders/frame_completion.h"
+#include "tests/support/module_fixture.h"
+
+using testing_support::chart_block;
+using testing_support::ModuleTest;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t kMark = 171, kEnd = 170;
+constexpr int kChunk = 83;
+// The work vectors of chart 6's persistent variables; each flag follows.
+constexpr int kValues[] = {4, 6, 8, 10, 12, 14};
+
+// Hits of decision 12 with outcome true, over every block.
+long completions() {
+  long n = 0;
+  for (const auto& [key, count] : host::runtime().coverage) {
+    if (std::get<3>(key) == SF_COV_DECISION && std::get<5>(key) == 12 && std::get<6>(key) == 1) n += count;
+  }
+  return n;
+}
+
+// Streams of link bytes, each built from small pieces.
+struct Streams {
+  std::mt19937_64 random{20240611};
+  Bytes payload = Bytes(80, 0);
+
+  int below(int n) { return static_cast<int>(random() % static_cast<uint64_t>(n)); }
+  uint8_t any_byte() { return static_cast<uint8_t>(random()); }
+  // Bytes heavy in the header bytes and zeros.
+  uint8_t header_heavy_byte() {
+    int r = below(10);
+    return r < 2 ? kMark : r < 4 ? kEnd : r < 6 ? 0 : any_byte();
+  }
+
+  void add_frame(Bytes& s) {
+    int kind = below(4);  // a new payload, the same again, zeros, or one full of header bytes
+    if (kind == 0) for (auto& b : payload) b = any_byte();
+    if (kind == 2) payload.assign(80, 0);
+    if (kind == 3) for (auto& b : payload) b = header_heavy_byte();
+    s.insert(s.end(), {kMark, kMark, kEnd});
+    s.insert(s.end(), payload.begin(), payload.end());
+  }
+  // One piece of a link stream that has frames on it.
+  void add_piece(Bytes& s) {
+    switch (below(8)) {
+      case 0: for (int n = below(120); n > 0; --n) s.push_back(any_byte()); break;       // noise
+      case 1: for (int n = below(40); n > 0; --n) s.push_back(header_heavy_byte()); break;
+      case 2: s.insert(s.end(), {kMark, any_byte(), kEnd}); break;                           // a corrupted header
+      case 3: s.resize((s.size() / kChunk + 1) * kChunk, 0); break;                          // align the next frame
+      case 4: s.resize((s.size() / kChunk + 1) * kChunk - 1 - below(2), 0x11); break;        // split its header
+      default: add_frame(s);
+    }
+  }
+  Bytes framed(size_t chunks) {
+    Bytes s;
+    while (s.size() < chunks * kChunk) add_piece(s);
+    s.resize(chunks * kChunk);
+    return s;
+  }
+  Bytes header_heavy(size_t chunks) {
+    Bytes s(chunks * kChunk);
+    for (auto& b : s) b = header_heavy_byte();
+    return s;
+  }
+  Bytes idle(size_t chunks) { return Bytes(chunks * kChunk, 0); }
+};
+
+class FrameCompletionTest : public ModuleTest {
+ protected:
+  void restart() {
+    reset_engine();
+    block_ = &engine().add_block(chart_block("Brimlow", 6));
+    engine().start();
+    detector_ = std::make_unique<sim::FrameCompletion>(*block_);
+  }
+  double& number(int index) { return *static_cast<double*>(ssGetDWork(block_->record(), index)); }
+  bool& flag(int index) { return *static_cast<bool*>(ssGetDWork(block_->record(), index)); }
+
+  // Steps the stream; every step that runs must agree with the chart's
+  // coverage. After a step that stops (from a state no stream leaves) the
+  // variables are emptied, so the next step starts them afresh. Returns the
+  // steps compared.
+  long compare(const Bytes& stream, const std::function<void(long)>& before = nullptr) {
+    host::runtime().coverage_on = true;
+    long compared = 0;
+    for (size_t at = 0; at + kChunk <= stream.size() && !HasFailure(); at += kChunk) {
+      long step = static_cast<long>(at / kChunk);
+      if (before) before(step);
+      std::memcpy(block_->input(0), stream.data() + at, kChunk);
+      long hits = completions();
+      detector_->before_step();
+      try {
+        engine().step();
+      } catch (const sim::SimulationError&) {
+        for (int value : kValues) flag(value + 1) = false;
+        continue;
+      }
+      bool chart_says = completions() - hits == 1;
+      EXPECT_EQ(detector_->after_step(), chart_says) << "step " << step + 1;
+      ++compared;
+    }
+    return compared;
+  }
+
+  sim::Block* block_ = nullptr;
+  std::unique_ptr<sim::FrameCompletion> detector_;
+  Streams streams_;
+};
+
+TEST_F(FrameCompletionTest, AgreesWithTheChartOnStreamsOfFramesRepeatsNoiseAndSplitHeaders) {
+  restart();
+  EXPECT_EQ(compare(streams_.framed(30000)), 30000);
+  EXPECT_GT(completions(), 5000) << "the stream holds frames";
+}
+
+TEST_F(FrameCompletionTest, AgreesWithTheChartOnBytesHeavyInHeaderBytesAndOnAnIdleLink) {
+  restart();
+  EXPECT_EQ(compare(streams_.header_heavy(20000)), 20000);
+  EXPECT_EQ(compare(streams_.idle(100)), 100);
+}
+
+// States that only a snapshot or the debugger gives: counters that are not
+// whole numbers, out of their range or NaN, and variables not yet given a
+// value, set now and then between the steps of a stream.
+TEST_F(FrameCompletionTest, AgreesWithTheChartFromAnyStateOfItsVariables) {
+  restart();
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> counts = {0, 0, 5, 79, 80, 0.5, 81, kNaN};
+  const std::vector<double> headers = {0, 0, 1, 2, 3, 0.5, 5, kNaN};
+  const std::vector<double> carried = {0, 3, 82, 117, 5.5, 116.75, 118, -1};
+  std::mt19937_64 pick(7);
+  auto any_of = [&](const std::vector<double>& v) { return v[pick() % v.size()]; };
+  long compared = compare(streams_.framed(10000), [&](long step) {
+    if (step % 5 != 0) return;
+    number(8) = any_of(counts);
+    number(10) = any_of(headers);
+    number(12) = any_of(carried);
+    for (int value : kValues) flag(value + 1) = pick() % 4 != 0;
+  });
+  EXPECT_GT(compared, 7500) << "most steps run from such states";
+}
+
+}  // namespace
