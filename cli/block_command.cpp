@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/block_decoders.h"
 #include "cli/commands.h"
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
@@ -21,6 +22,7 @@ struct BlockOptions {
   std::string in = "-", out = "-";
   std::string format = "raw";
   std::optional<std::string> in_format, out_format;  // each as --format when not given
+  bool frames = false, decode = false;
   std::string save_state, load_state, coverage;
 };
 
@@ -55,6 +57,7 @@ sim::Model model_of(const BlockOptions& o) {
   sim::Source in{"input", {}, o.in, {}, format_named(o.in_format.value_or(o.format)), sim::SourceEnd::stop};
   for (const sim::PortInfo& p : chart->inputs) in.to.push_back({"block", p.name});
   if (!in.to.empty()) model.sources.push_back(in);
+  if (o.frames || o.decode) return model;  // the decoder writes instead of a sink
   sim::Sink out{"output", {}, o.out, format_named(o.out_format.value_or(o.format))};
   for (const sim::PortInfo& p : chart->outputs) out.from.push_back({"block", p.name});
   model.sinks.push_back(out);
@@ -64,7 +67,22 @@ sim::Model model_of(const BlockOptions& o) {
 int run_block(const BlockOptions& o) {
   sim::Module module;
   sim::Run run(module, model_of(o), true);
-  return report_outcome(sim::run_to_end(run));
+  if (!o.frames && !o.decode) return report_outcome(sim::run_to_end(run));
+  OutputFile out(o.out);
+  if (o.frames) write_frames(run, "block", out, format_named(o.out_format.value_or(o.format)));
+  else write_sensor_table(run, "block", out);
+  int status = report_outcome(sim::run_to_end(run));
+  out.close();
+  return status;
+}
+
+// --frames and --decode belong to one chart each; --decode writes csv only.
+void check_decoders(const BlockOptions& o) {
+  bool assembler = o.machine == "Brimlow" && o.chart == 6, sensor = o.machine == "Marrowfield" && o.chart == 2;
+  if (o.frames && !assembler) throw CLI::ValidationError("--frames", "is for the frame assembler, Brimlow 6");
+  if (o.decode && !sensor) throw CLI::ValidationError("--decode", "is for the cell sensor, Marrowfield 2");
+  if (o.decode && o.out_format == "raw")
+    throw CLI::ValidationError("--decode", "writes csv; --out-format raw cannot go with it");
 }
 
 }  // namespace
@@ -85,6 +103,10 @@ Command add_block_command(CLI::App& app) {
       ->check(CLI::IsMember({"raw", "csv"}));
   cmd->add_option("--out-format", o.out_format, "Record format of the output (default: --format)")
       ->check(CLI::IsMember({"raw", "csv"}));
+  cmd->add_flag("--frames", o.frames,
+                "Brimlow 6: write only the frames completed, each once (csv: step, stream offset, 80 bytes)");
+  cmd->add_flag("--decode", o.decode,
+                "Marrowfield 2: write per step the position, the towers heard, their timing advances and ranges (csv)");
   cmd->add_option("--path", o.path, "The block's path in its model");
   cmd->add_option("--save-state", o.save_state, "Save the block's snapshot after its last step (MAT-file)");
   cmd->add_option("--load-state", o.load_state, "Apply a saved snapshot before the first step (MAT-file)");
@@ -95,6 +117,7 @@ Command add_block_command(CLI::App& app) {
       "  Brimlow 5: 80 bytes in, 10 doubles out    Brimlow 6: 83 bytes in, 80 bytes out\n"
       "  Brimlow 7: 33 doubles in, 33 doubles out  Marrowfield 2: Lat, Lon, Alt in; CellID1-7, TA1-7 out\n"
       "A step that stops writes nothing; its error goes to stderr and the exit status is 1.");
+  cmd->parse_complete_callback([options] { check_decoders(*options); });
   return {cmd, [options] { return run_block(*options); }};
 }
 

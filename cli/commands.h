@@ -17,5 +17,6 @@ Command add_run_command(CLI::App& app);
 Command add_simulate_command(CLI::App& app);
 Command add_query_command(CLI::App& app);
 Command add_export_fmu_command(CLI::App& app);
+Command add_decode_command(CLI::App& app);
 
 }  // namespace cli

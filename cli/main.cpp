@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::vector<cli::Command> commands = {cli::add_block_command(app), cli::add_run_command(app),
                                         cli::add_simulate_command(app), cli::add_query_command(app),
-                                        cli::add_export_fmu_command(app)};
+                                        cli::add_export_fmu_command(app),
+                                        cli::add_decode_command(app)};
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

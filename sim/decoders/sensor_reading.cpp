@@ -14,4 +14,11 @@ SensorReading decode_sensor(const double* cell_ids, const double* timing_advance
   return r;
 }
 
+bool far_outside_tower_area(const SensorReading& r) {
+  for (int k = 0; k < r.heard; ++k) {
+    if (!(r.towers[static_cast<size_t>(k)].timing_advance > kLargestTimingAdvance)) return false;
+  }
+  return r.heard > 0;
+}
+
 }  // namespace sim

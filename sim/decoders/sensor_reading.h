@@ -20,8 +20,17 @@ struct SensorReading {
 };
 
 constexpr double kMetresPerTimingAdvance = 553.463;
+// The largest timing advance a real network reports, about 35 km.
+constexpr double kLargestTimingAdvance = 63;
 
 // From the ports' values: CellID1 .. CellID7, then TA1 .. TA7.
 SensorReading decode_sensor(const double* cell_ids, const double* timing_advances);
+
+// The range in metres that a timing advance stands for.
+inline double range_metres(double timing_advance) { return timing_advance * kMetresPerTimingAdvance; }
+
+// Whether every tower heard is beyond the largest timing advance: the
+// position lies far outside the tower area.
+bool far_outside_tower_area(const SensorReading& r);
 
 }  // namespace sim

@@ -1,0 +1,97 @@
+// `brimlow decode CAPTURE`: a capture of the link through a frame assembler
+// and a frame decoder in one run; a row per frame, and on stderr what the
+// capture held.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "cli/output_file.h"
+#include "cli/run_outcome.h"
+#include "sim/chart_catalog.h"
+#include "sim/csv_format.h"
+#include "sim/decoders/link_format.h"
+#include "sim/decoders/link_frames.h"
+
+namespace cli {
+
+namespace {
+
+struct DecodeOptions {
+  std::string capture;
+  std::string out = "-";
+  std::string out_format = "csv";
+  bool flush = false;
+};
+
+// Reads the capture in large blocks.
+struct CaptureFile {
+  std::FILE* file;
+  std::vector<char> buffer = std::vector<char>(1 << 20);
+  explicit CaptureFile(const std::string& path) : file(path == "-" ? stdin : std::fopen(path.c_str(), "rb")) {
+    if (!file) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+  }
+  ~CaptureFile() {
+    if (file != stdin) std::fclose(file);
+  }
+};
+
+void print_summary(const sim::CaptureSummary& s) {
+  std::fprintf(stderr, "frames found: %ld\nbytes read: %llu\nbytes not part of a frame: %llu\n", s.frames,
+               static_cast<unsigned long long>(s.bytes_read), static_cast<unsigned long long>(s.bytes_outside_frames));
+  std::fprintf(stderr, "trailing bytes that did not fill a chunk of %d: %llu", sim::kLinkChunkBytes,
+               static_cast<unsigned long long>(s.trailing_bytes));
+  if (s.trailing_bytes == 0) std::fprintf(stderr, "\n");
+  else if (s.padding_in_frames)
+    std::fprintf(stderr, " (padded with zeros and decoded; the last frame holds %llu bytes of padding, not of the capture)\n",
+                 static_cast<unsigned long long>(s.padding_in_frames));
+  else if (s.trailing_flushed) std::fprintf(stderr, " (padded with zeros and decoded)\n");
+  else std::fprintf(stderr, " (not decoded; --flush pads them with zeros)\n");
+}
+
+int run_decode(const DecodeOptions& o) {
+  CaptureFile capture(o.capture);
+  OutputFile out(o.out);
+  bool csv = o.out_format == "csv";
+  sim::CsvLine line;
+  if (csv) {
+    line.text("frame").text(sim::kStepColumn).text("offset");
+    for (const std::string& c : sim::column_names(sim::find_chart("Brimlow", 5)->outputs)) line.text(c);
+    out.write(line.end());
+  }
+  sim::Module module;
+  std::string name = o.capture == "-" ? "standard input" : o.capture;
+  sim::CaptureSummary summary = sim::decode_capture(module, capture.file, name, [&](const sim::CaptureFrame& f) {
+    if (!csv) return out.write(f.values, sim::kFrameValues * sizeof(double));
+    out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
+                                                                                   sim::kFrameValues).end());
+  }, o.flush);
+  out.close();
+  print_summary(summary);
+  return report_outcome(summary.outcome);
+}
+
+}  // namespace
+
+Command add_decode_command(CLI::App& app) {
+  auto options = std::make_shared<DecodeOptions>();
+  DecodeOptions& o = *options;
+  auto* cmd = app.add_subcommand("decode", "Decode a capture of the link: its frames and their ten values");
+  cmd->add_option("capture", o.capture, "The capture, the link's bytes as received (- for standard input)")->required();
+  cmd->add_option("--out", o.out, "Output file (default: standard output)");
+  cmd->add_option("--out-format", o.out_format, "csv (a row per frame, the default) or raw (the ten doubles)")
+      ->check(CLI::IsMember({"raw", "csv"}));
+  cmd->add_flag("--flush", o.flush, "Pad the bytes at the end that do not fill a chunk with zeros and decode them");
+  cmd->footer(
+      "The capture goes 83 bytes per step through a frame assembler (Brimlow 6) into a frame decoder (Brimlow 5).\n"
+      "A csv row per frame: frame (1 for the first), step, offset (of its header in the capture), the ten values.\n"
+      "On stderr: frames found, bytes read, bytes not part of a frame, trailing bytes that did not fill a chunk.");
+  return {cmd, [options] { return run_decode(*options); }};
+}
+
+}  // namespace cli

@@ -1,0 +1,100 @@
+#include "sim/decoders/link_frames.h"
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "sim/decoders/frame_completion.h"
+#include "sim/decoders/link_format.h"
+
+namespace sim {
+
+namespace {
+
+const ModelBlock* model_block(const Model& model, const std::string& name) {
+  for (const ModelBlock& b : model.blocks)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+ModelBlock link_block(const std::string& name, const std::string& title, double chart) {
+  ModelBlock b;
+  b.name = name;
+  b.path = "Capture/" + title;
+  b.machine = "Brimlow";
+  b.chart = chart;
+  return b;
+}
+
+// The capture through an assembler into a decoder, a chunk per step.
+Model capture_model(std::FILE* in, const std::string& name, bool flush) {
+  Model model;
+  model.name = "Capture";
+  model.blocks = {link_block("assembler", "Frame assembler", 6), link_block("decoder", "Frame decoder", 5)};
+  model.connections = {{{"assembler", "frameOut"}, {"decoder", "frameIn"}}};
+  Source capture;
+  capture.name = name;
+  capture.to = {{"assembler", "dataIn"}};
+  capture.stream = in;
+  capture.at_end = flush ? SourceEnd::pad : SourceEnd::stop;
+  model.sources.push_back(capture);
+  return model;
+}
+
+// The figures of a finished capture run.
+void count_bytes(CaptureSummary& s, const Run& run, const std::string& source, bool flush, int64_t last_frame_end) {
+  s.trailing_bytes = run.trailing_bytes(source);
+  s.trailing_flushed = flush && s.trailing_bytes > 0 && s.outcome.failure == RunFailure::none;
+  uint64_t chunks = static_cast<uint64_t>(run.steps()) - (s.trailing_flushed ? 1 : 0);
+  s.bytes_read = chunks * kLinkChunkBytes + s.trailing_bytes;
+  uint64_t stepped = s.bytes_read - (s.trailing_flushed ? 0 : s.trailing_bytes);
+  if (last_frame_end > static_cast<int64_t>(s.bytes_read))
+    s.padding_in_frames = static_cast<uint64_t>(last_frame_end) - s.bytes_read;
+  s.bytes_in_frames = std::min(stepped, static_cast<uint64_t>(s.frames) * kFrameBytes - s.padding_in_frames);
+  s.bytes_outside_frames = stepped - s.bytes_in_frames;
+}
+
+}  // namespace
+
+void watch_frames(Run& run, const std::string& assembler, std::function<void(const CompletedFrame&)> on_frame) {
+  const ModelBlock* b = model_block(run.model(), assembler);
+  if (!b || b->machine != "Brimlow" || b->chart != 6)
+    throw std::invalid_argument("the model has no frame assembler block (Brimlow 6) named '" + assembler + "'");
+  const Block& block = run.block(assembler);
+  auto detector = std::make_shared<FrameCompletion>(block);
+  run.add_step_start_observer([detector](const Run&) { detector->before_step(); });
+  run.add_observer([detector, &block, on_frame = std::move(on_frame)](const Run& r) {
+    if (detector->after_step())
+      on_frame({r.steps(), detector->frame_offset(), static_cast<const uint8_t*>(block.output(1))});
+  });
+}
+
+CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
+                              bool flush) {
+  Run run(module, capture_model(in, name, flush));
+  const Block& decoder = run.block("decoder");
+  CaptureSummary summary;
+  int64_t last_frame_end = 0;
+  watch_frames(run, "assembler", [&](const CompletedFrame& f) {
+    ++summary.frames;
+    last_frame_end = f.offset + kFrameBytes;
+    on_frame({summary.frames, f.step, f.offset, f.payload, static_cast<const double*>(decoder.output(1))});
+  });
+  summary.outcome = run_to_end(run);
+  summary.outcome.warnings.clear();  // the trailing bytes are in the summary
+  count_bytes(summary, run, name, flush, last_frame_end);
+  return summary;
+}
+
+CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
+                              bool flush) {
+  static unsigned char nothing = 0;
+  void* bytes = capture.empty() ? &nothing : const_cast<uint8_t*>(capture.data());
+  std::FILE* in = fmemopen(bytes, capture.size(), "rb");
+  if (!in) throw std::runtime_error(std::string("cannot read the capture's bytes: ") + std::strerror(errno));
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
+  return decode_capture(module, in, "the capture", on_frame, flush);
+}
+
+}  // namespace sim
