@@ -1,6 +1,6 @@
 // `brimlow simulate`: runs the default model (models/default.json) and
-// prints a summary: each decoded frame, the uplink values in link byte
-// order, and per step the towers the sensor heard.
+// prints a summary: each frame the assembler completed with its values, the
+// uplink values in link byte order, and per step the towers the sensor heard.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,9 @@
 #include "cli/commands.h"
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
-#include "sim/decoders/sensor_reading.h"
+#include "sim/decoders/link_format.h"
+#include "sim/decoders/link_frames.h"
+#include "sim/decoders/sensor_table.h"
 #include "sim/model_file.h"
 #include "sim/run.h"
 
@@ -20,51 +22,28 @@ namespace cli {
 
 namespace {
 
-double value_of(const void* port) {
-  double v;
-  std::memcpy(&v, port, sizeof v);
-  return v;
+// A row per frame the assembler completed: its step and offset in the
+// capture, and some of the values the decoder made of it.
+std::string frame_row(int number, const sim::CompletedFrame& f, const double* v) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%5d %5ld %7lld %8.2f %10.5f %10.5f %8.1f %8.2f %8.2f\n", number, f.step,
+                static_cast<long long>(f.offset), v[0], v[1], v[2], v[3], v[7], v[9]);
+  return text;
 }
 
-// The decoder's frame at this step, or a note that the assembler repeated
-// its last one (zeros before the first).
-struct FrameRows {
-  int frames = 0;
-  double last_time = -1;
-  std::string rows;
-
-  void add(long step, const double* v) {
-    char text[160];
-    bool none_yet = frames == 0 && v[0] == 0 && v[1] == 0;
-    if (!none_yet && v[0] != last_time) {
-      ++frames;
-      last_time = v[0];
-      std::snprintf(text, sizeof text, "%5ld %8.2f %10.5f %10.5f %8.1f %8.2f %8.2f\n", step, v[0], v[1], v[2], v[3],
-                    v[7], v[9]);
-    } else {
-      std::snprintf(text, sizeof text, "%5ld   (no new frame)\n", step);
-    }
-    rows += text;
-  }
-};
-
 // The position the sensor flew through at this step and the towers it heard.
-std::string sensor_row(const sim::Block& sensor, long step) {
+std::string sensor_row(const sim::SensorStep& s, long step) {
   char text[256];
-  int n = std::snprintf(text, sizeof text, "%5ld %9.4f %9.4f %6.0f ", step, value_of(sensor.input(0)),
-                        value_of(sensor.input(1)), value_of(sensor.input(2)));
-  double ids[sim::kSensorSlots], tas[sim::kSensorSlots];
-  for (int slot = 0; slot < sim::kSensorSlots; ++slot) {
-    ids[slot] = value_of(sensor.output(1 + slot));
-    tas[slot] = value_of(sensor.output(1 + sim::kSensorSlots + slot));
+  int n = std::snprintf(text, sizeof text, "%5ld %9.4f %9.4f %6.0f %6d", step, s.lat, s.lon, s.alt, s.reading.heard);
+  auto at = [&] { return sizeof text - static_cast<size_t>(n); };
+  if (s.reading.heard > 0)
+    n += std::snprintf(text + n, at(), " %6.1f km ", sim::range_metres(s.reading.towers[0].timing_advance) / 1000);
+  for (int k = 0; k < s.reading.heard; ++k) {
+    const sim::TowerHeard& t = s.reading.towers[static_cast<size_t>(k)];
+    n += std::snprintf(text + n, at(), " %4.0f:%-3.0f", t.cell_id, t.timing_advance);
   }
-  sim::SensorReading r = sim::decode_sensor(ids, tas);
-  for (int k = 0; k < r.heard; ++k) {
-    const sim::TowerHeard& t = r.towers[static_cast<size_t>(k)];
-    n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), " %4.0f:%-3.0f", t.cell_id, t.timing_advance);
-  }
-  std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "  (%d heard)", r.heard);
-  return text;
+  std::string row = text;
+  return row.substr(0, row.find_last_not_of(' ') + 1);
 }
 
 void print_uplink(const sim::Block& encoder) {
@@ -90,26 +69,36 @@ int run_simulate(std::optional<long> steps) {
   if (steps) model.steps = steps;
   sim::Module module;
   sim::Run run(module, std::move(model));
-  FrameRows frames;
-  std::vector<std::string> sensor_rows;
+  std::vector<std::string> frame_rows, sensor_rows, warnings;
+  const auto* values = static_cast<const double*>(run.block("decoder").output(1));
+  sim::watch_frames(run, "assembler", [&](const sim::CompletedFrame& f) {
+    frame_rows.push_back(frame_row(static_cast<int>(frame_rows.size()) + 1, f, values));
+  });
   run.add_observer([&](const sim::Run& r) {
-    frames.add(r.steps(), static_cast<const double*>(r.block("decoder").output(1)));
-    sensor_rows.push_back(sensor_row(r.block("sensor"), r.steps()));
+    sim::SensorStep s = sim::read_sensor_block(r.block("sensor"));
+    sensor_rows.push_back(sensor_row(s, r.steps()));
+    if (warnings.empty() && sim::far_outside_tower_area(s.reading))
+      warnings.push_back(sim::far_from_towers_warning(r.steps(), s));
   });
   int sent = run.model().notes.value("capture_frames", 0);
   std::printf("Default model: %ld steps of the aircraft's link path and its cellular sensor\n", *run.model().steps);
   std::printf("\nDownlink: a capture of %ju bytes (%d telemetry frames behind some noise) in %d-byte chunks\n"
-              "through the frame assembler (chart 6) into the frame decoder (chart 5)\n",
-              capture_bytes(run.model()), sent, static_cast<int>(sim::find_chart("Brimlow", 6)->inputs[0].width));
-  std::printf("%5s %8s %10s %10s %8s %8s %8s\n", "step", "time", "lat", "lon", "alt", "airspeed", "battery");
+              "through the frame assembler (chart 6) into the frame decoder (chart 5); each frame the assembler\n"
+              "completed, at its step and the offset of its header in the capture\n",
+              capture_bytes(run.model()), sent, sim::kLinkChunkBytes);
   sim::RunOutcome outcome = sim::run_to_end(run);
-  std::printf("%s", frames.rows.c_str());
+  std::printf("%5s %5s %7s %8s %10s %10s %8s %8s %8s\n", "frame", "step", "offset", "time", "lat", "lon", "alt",
+              "airspeed", "battery");
+  for (const std::string& row : frame_rows) std::printf("%s", row.c_str());
   if (outcome.failure == sim::RunFailure::none) {
-    std::printf("Frames found: %d of %d sent\n", frames.frames, sent);
+    std::printf("Frames found: %zu of %d sent\n", frame_rows.size(), sent);
     print_uplink(run.block("encoder"));
-    std::printf("\nCellular sensor (chart 2 of Marrowfield) along the flight: towers heard as CellID:TA\n");
-    std::printf("%5s %9s %9s %6s  towers\n", "step", "lat", "lon", "alt");
+    std::printf("\nCellular sensor (chart 2 of Marrowfield) along the flight: the towers heard, nearest first,\n"
+                "as cell:timing advance (steps of %g m), and the range of the nearest\n",
+                sim::kMetresPerTimingAdvance);
+    std::printf("%5s %9s %9s %6s %6s %9s  towers\n", "step", "lat", "lon", "alt", "heard", "nearest");
     for (const std::string& row : sensor_rows) std::printf("%s\n", row.c_str());
+    for (const std::string& w : warnings) std::printf("%s\n", w.c_str());
   }
   return report_outcome(outcome);
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/telemetry.h"
@@ -114,15 +115,47 @@ TEST(BlockCommand, AMissingInputFileIsAClearError) {
   EXPECT_NE(r.err.find("cannot open /nonexistent/capture.bin"), std::string::npos) << r.err;
 }
 
+// Each frame row stands at its header in the capture, and the frames are
+// the 20 sent, one per step from the second on; the sensor rows say how
+// many towers were heard.
 TEST(Simulate, RunsTheLinkPathAndTheSensor) {
   auto r = run_process({brimlow(), "simulate"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("Frames found: 20 of 20 sent"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("    3     0.10   44.70050  -93.11960    352.0"), std::string::npos) << r.out;
+  std::ifstream file(std::string(BRIMLOW_SOURCE_DIR) + "/models/capture.bin", std::ios::binary);
+  std::string capture((std::istreambuf_iterator<char>(file)), {});
+  std::istringstream lines(r.out.substr(r.out.find("frame  step  offset")));
+  std::string line;
+  std::getline(lines, line);
+  for (int frame = 1; frame <= 20; ++frame) {
+    ASSERT_TRUE(std::getline(lines, line));
+    std::istringstream fields(line);
+    long number = 0, step = 0, offset = 0;
+    double time = 0;
+    fields >> number >> step >> offset >> time;
+    EXPECT_EQ(number, frame);
+    EXPECT_EQ(step, frame + 1);
+    EXPECT_EQ(capture.substr(static_cast<size_t>(offset), 3), "\xAB\xAB\xAA") << line;
+    EXPECT_NEAR(time, 0.1 * (frame - 1), 1e-9) << "frame k carries time 0.1 (k - 1)";
+  }
+  EXPECT_NE(r.out.find("\n    2     3      92     0.10   44.70050  -93.11960    352.0    22.10    16.79\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("        -0  -> 80 00 00 00 00 00 00 00"), std::string::npos) << r.out;
   // A fresh sensor hears 6, 4, 7, 5 and 6 towers in its first five steps.
-  for (const char* heard : {"    1 ", "(6 heard)\n    2 ", "(4 heard)\n    3 ", "(7 heard)\n    4 ", "(5 heard)\n    5 "})
-    EXPECT_NE(r.out.find(heard), std::string::npos) << heard;
+  const int heard[] = {6, 4, 7, 5, 6};
+  std::istringstream sensor(r.out.substr(r.out.find(" step       lat")));
+  std::getline(sensor, line);
+  for (int step = 1; step <= 5; ++step) {
+    ASSERT_TRUE(std::getline(sensor, line));
+    std::istringstream fields(line);
+    long number = 0;
+    double lat = 0, lon = 0, alt = 0;
+    int n = 0;
+    fields >> number >> lat >> lon >> alt >> n;
+    EXPECT_EQ(number, step);
+    EXPECT_EQ(n, heard[step - 1]) << line;
+  }
 }
 
 }  // namespace
