@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "sim/decoders/link_format.h"
 
@@ -19,71 +20,73 @@ constexpr double kHeaderDone = 3;  // countHeader once the header is complete
 }  // namespace
 
 void StreamSpans::append(int64_t first, int64_t length) {
-  if (count_ > 0 && spans_[count_ - 1].first + spans_[count_ - 1].length == first) {
-    spans_[count_ - 1].length += length;
+  length_ += length;
+  if (count_ > 0 && first_[count_ - 1] + length_of_[count_ - 1] == first) {
+    length_of_[count_ - 1] += length;
     return;
   }
-  if (count_ == static_cast<int>(spans_.size())) {  // more runs than the buffer can hold: keep the newest
-    for (int i = 1; i < count_; ++i) spans_[i - 1] = spans_[i];
+  if (count_ == kRuns) {  // more runs than the buffer can hold: keep the newest
+    length_ -= length_of_[0];
+    for (int i = 1; i < count_; ++i) first_[i - 1] = first_[i], length_of_[i - 1] = length_of_[i];
     --count_;
   }
-  spans_[count_++] = {first, length};
+  first_[count_] = first;
+  length_of_[count_++] = length;
+}
+
+void StreamSpans::keep_head(int64_t length) {
+  while (length_ > length && count_ > 0) {
+    int64_t cut = std::min(length_ - length, length_of_[count_ - 1]);
+    length_of_[count_ - 1] -= cut;
+    length_ -= cut;
+    if (length_of_[count_ - 1] == 0) --count_;
+  }
 }
 
 void StreamSpans::keep_tail(int64_t length) {
-  int64_t drop = this->length() - length;
   int first = 0;
-  while (drop > 0 && first < count_) {
-    int64_t cut = std::min(drop, spans_[first].length);
-    spans_[first].first += cut;
-    spans_[first].length -= cut;
-    drop -= cut;
-    if (spans_[first].length == 0) ++first;
+  while (length_ > length && first < count_) {
+    int64_t cut = std::min(length_ - length, length_of_[first]);
+    first_[first] += cut;
+    length_of_[first] -= cut;
+    length_ -= cut;
+    if (length_of_[first] == 0) ++first;
   }
-  for (int i = first; i < count_; ++i) spans_[i - first] = spans_[i];
+  if (first == 0) return;
+  for (int i = first; i < count_; ++i) first_[i - first] = first_[i], length_of_[i - first] = length_of_[i];
   count_ -= first;
-}
-
-int64_t StreamSpans::length() const {
-  int64_t n = 0;
-  for (int i = 0; i < count_; ++i) n += spans_[i].length;
-  return n;
 }
 
 int64_t StreamSpans::offset_at(int64_t position) const {
   if (count_ == 0) return position - 1;
-  if (position < 1) return spans_[0].first + position - 1;
+  if (position < 1) return first_[0] + position - 1;
   int64_t at = position - 1;
   for (int i = 0; i < count_; ++i) {
-    if (at < spans_[i].length) return spans_[i].first + at;
-    at -= spans_[i].length;
+    if (at < length_of_[i]) return first_[i] + at;
+    at -= length_of_[i];
   }
-  return spans_[count_ - 1].first + spans_[count_ - 1].length + at;
+  return first_[count_ - 1] + length_of_[count_ - 1] + at;
 }
 
 FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
     : block_(assembler), chunk_offset_(first_offset) {}
 
-// Each variable as the step will read it: an empty one is 0.
-FrameCompletion::Variables FrameCompletion::variables() const {
-  auto value = [&](int index) {
-    bool set = *static_cast<const bool*>(ssGetDWork(block_.record(), index + 1));
-    return set ? *static_cast<const double*>(ssGetDWork(block_.record(), index)) : 0.0;
-  };
-  return {value(kCount), value(kCountHeader), value(kCountBuffer)};
-}
-
 void FrameCompletion::before_step() {
-  before_ = variables();
+  int count = 0;
+  dwork_ = ssGetDWorkTable(block_.record(), &count);
+  if (count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
+  before_.count = value(kCount);
+  before_.countHeader = value(kCountHeader);
+  before_.countBuffer = value(kCountBuffer);
   // The append puts the chunk behind the whole carried bytes; a count outside
   // 0 .. 117 stops the step.
   double carried = before_.countBuffer;
   carried_ = carried >= 0 && carried < kBufferLength - kLinkChunkBytes + 1 ? static_cast<int64_t>(carried) : 0;
   from_rest_ = before_.countHeader == 0 && before_.count == 0;
   continuing_ = before_.countHeader == kHeaderDone && before_.count < kPayloadBytes;
-  bool buffer_set = *static_cast<const bool*>(ssGetDWork(block_.record(), kBuffer + 1));
-  const void* buffer = ssGetDWork(block_.record(), kBuffer);
-  carried_mark_ = from_rest_ && buffer_set && std::memchr(buffer, kHeaderMark, static_cast<size_t>(carried_));
+  const auto* buffer = static_cast<const unsigned char*>(dwork_[kBuffer]);
+  carried_mark_ = from_rest_ && is_set(kBuffer) && carried_ > 0 &&
+                  (buffer[0] == kHeaderMark || std::memchr(buffer, kHeaderMark, static_cast<size_t>(carried_)));
   if (!primed_) {
     primed_ = true;
     if (carried_ > 0) spans_.append(chunk_offset_ - carried_, carried_);
@@ -102,26 +105,26 @@ bool FrameCompletion::completed(const Variables& after) const {
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
 void FrameCompletion::follow_bytes(bool done, const Variables& after) {
-  StreamSpans scanned = spans_;
-  scanned.append(chunk_offset_, kLinkChunkBytes);
-  int64_t length = scanned.length();
-  int64_t kept = std::isfinite(after.countBuffer) ? static_cast<int64_t>(after.countBuffer) : 0;
-  kept = std::max<int64_t>(0, std::min(kept, length));
+  spans_.append(chunk_offset_, kLinkChunkBytes);  // the bytes the step scanned
+  int64_t scanned = spans_.length();
   if (done) {
-    int64_t payload_end = length - kept;  // the position of the payload's last byte
-    int64_t start = continuing_ ? payload_start_ : scanned.offset_at(payload_end - kPayloadBytes + 1);
+    int64_t kept = std::isfinite(after.countBuffer) ? static_cast<int64_t>(after.countBuffer) : 0;
+    kept = std::max<int64_t>(0, std::min(kept, scanned));
+    int64_t payload_end = scanned - kept;  // the position of the payload's last byte
+    int64_t start = continuing_ ? payload_start_ : spans_.offset_at(payload_end - kPayloadBytes + 1);
     frame_offset_ = start - kHeaderBytes;
-    spans_ = scanned;
     spans_.keep_tail(kept);
   } else if (after.countHeader == kHeaderDone && before_.countHeader != kHeaderDone) {
     double begun = std::max(0.0, std::min(after.count, static_cast<double>(kPayloadBytes)));
-    payload_start_ = scanned.offset_at(length - static_cast<int64_t>(begun) + 1);
+    payload_start_ = spans_.offset_at(scanned - static_cast<int64_t>(begun) + 1);
     spans_.clear();
+  } else {
+    spans_.keep_head(carried_);
   }
 }
 
 bool FrameCompletion::after_step() {
-  Variables after = variables();
+  Variables after{value(kCount), value(kCountHeader), value(kCountBuffer)};
   bool done = completed(after);
   follow_bytes(done, after);
   chunk_offset_ += kLinkChunkBytes;

@@ -39,21 +39,23 @@ namespace sim {
 // as runs of consecutive stream bytes.
 class StreamSpans {
  public:
-  void clear() { count_ = 0; }
+  void clear() { count_ = 0, length_ = 0; }
   void append(int64_t first, int64_t length);
-  // Keeps the last `length` bytes.
+  // Keeps the first `length` bytes, or the last.
+  void keep_head(int64_t length);
   void keep_tail(int64_t length);
-  int64_t length() const;
+  int64_t length() const { return length_; }
   // The offset of position p (1-based); positions outside follow on from the ends.
   int64_t offset_at(int64_t position) const;
 
  private:
-  struct Span {
-    int64_t first, length;
-  };
   // A buffer of 200 bytes built from 83-byte chunks holds at most four runs.
-  std::array<Span, 4> spans_{};
+  // Each run's first offset and length apart, so that updating one never
+  // waits on a wider read of both.
+  static constexpr int kRuns = 4;
+  std::array<int64_t, kRuns> first_{}, length_of_{};
   int count_ = 0;
+  int64_t length_ = 0;
 };
 
 class FrameCompletion {
@@ -73,11 +75,16 @@ class FrameCompletion {
   struct Variables {
     double count, countHeader, countBuffer;
   };
-  Variables variables() const;
+  // A variable as the step reads it: an empty one is 0.
+  double value(int index) const {
+    return *static_cast<const bool*>(dwork_[index + 1]) ? *static_cast<const double*>(dwork_[index]) : 0.0;
+  }
+  bool is_set(int value_index) const { return *static_cast<const bool*>(dwork_[value_index + 1]); }
   bool completed(const Variables& after) const;
   void follow_bytes(bool completed, const Variables& after);
 
   const Block& block_;
+  void* const* dwork_ = nullptr;  // the block's work vectors, read at each step
   int64_t chunk_offset_;       // of the chunk the coming (or last) step takes
   bool primed_ = false;        // the spans hold the carried bytes
   Variables before_{};
