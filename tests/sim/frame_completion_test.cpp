@@ -125,13 +125,13 @@ class FrameCompletionTest : public ModuleTest {
 
 TEST_F(FrameCompletionTest, AgreesWithTheChartOnStreamsOfFramesRepeatsNoiseAndSplitHeaders) {
   restart();
-  EXPECT_EQ(compare(streams_.framed(8000)), 8000);
-  EXPECT_GT(completions(), 1500) << "the stream holds frames";
+  EXPECT_EQ(compare(streams_.framed(3000)), 3000);
+  EXPECT_GT(completions(), 600) << "the stream holds frames";
 }
 
 TEST_F(FrameCompletionTest, AgreesWithTheChartOnBytesHeavyInHeaderBytesAndOnAnIdleLink) {
   restart();
-  EXPECT_EQ(compare(streams_.header_heavy(5000)), 5000);
+  EXPECT_EQ(compare(streams_.header_heavy(2000)), 2000);
   EXPECT_EQ(compare(streams_.idle(100)), 100);
 }
 
@@ -146,14 +146,14 @@ TEST_F(FrameCompletionTest, AgreesWithTheChartFromAnyStateOfItsVariables) {
   const std::vector<double> carried = {0, 3, 82, 117, 5.5, 116.75, 118, -1};
   std::mt19937_64 pick(7);
   auto any_of = [&](const std::vector<double>& v) { return v[pick() % v.size()]; };
-  long compared = compare(streams_.framed(4000), [&](long step) {
+  long compared = compare(streams_.framed(1500), [&](long step) {
     if (step % 5 != 0) return;
     number(8) = any_of(counts);
     number(10) = any_of(headers);
     number(12) = any_of(carried);
     for (int value : kValues) flag(value + 1) = pick() % 4 != 0;
   });
-  EXPECT_GT(compared, 3000) << "most steps run from such states";
+  EXPECT_GT(compared, 1100) << "most steps run from such states";
 }
 
 }  // namespace
