@@ -137,7 +137,8 @@ TEST_F(FrameCompletionTest, AgreesWithTheChartOnBytesHeavyInHeaderBytesAndOnAnId
 
 // States that only a snapshot or the debugger gives: counters that are not
 // whole numbers, out of their range or NaN, and variables not yet given a
-// value, set now and then between the steps of a stream.
+// value, set now and then between the steps of a stream of frames, an idle
+// link and bytes heavy in header bytes.
 TEST_F(FrameCompletionTest, AgreesWithTheChartFromAnyStateOfItsVariables) {
   restart();
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -146,7 +147,10 @@ TEST_F(FrameCompletionTest, AgreesWithTheChartFromAnyStateOfItsVariables) {
   const std::vector<double> carried = {0, 3, 82, 117, 5.5, 116.75, 118, -1};
   std::mt19937_64 pick(7);
   auto any_of = [&](const std::vector<double>& v) { return v[pick() % v.size()]; };
-  long compared = compare(streams_.framed(1500), [&](long step) {
+  Bytes stream;
+  for (const Bytes& part : {streams_.framed(500), streams_.idle(300), streams_.header_heavy(200), streams_.framed(500)})
+    stream.insert(stream.end(), part.begin(), part.end());
+  long compared = compare(stream, [&](long step) {
     if (step % 5 != 0) return;
     number(8) = any_of(counts);
     number(10) = any_of(headers);
