@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/link_capture.h"
+#include "tests/support/csv_rows.h"
 #include "tests/support/run_process.h"
 #include "tests/support/telemetry.h"
 
@@ -21,18 +21,6 @@ using testing_support::brimlow;
 using testing_support::run_process;
 
 namespace {
-
-std::vector<std::vector<std::string>> csv_rows(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line, field;
-  while (std::getline(lines, line)) {
-    rows.emplace_back();
-    std::istringstream fields(line);
-    while (std::getline(fields, field, ',')) rows.back().push_back(field);
-  }
-  return rows;
-}
 
 std::string payload_of(int k) {
   testing_support::Payload p = testing_support::encode_payload(testing_support::telemetry(k));
@@ -58,7 +46,7 @@ class LinkFrames : public ::testing::Test {
 TEST_F(LinkFrames, FramesAreTheFramesSentEachOnceAtTheirOffsets) {
   auto r = run_process({brimlow(), "block", "Brimlow", "6", "--frames", "--out-format", "csv"}, capture_.bytes);
   ASSERT_EQ(r.status, 0) << r.err;
-  auto rows = csv_rows(r.out);
+  auto rows = testing_support::csv_rows(r.out);
   ASSERT_EQ(rows.size(), capture_.frames.size() + 1);
   ASSERT_EQ(rows[0].size(), 82u);
   EXPECT_EQ(rows[0][0] + "," + rows[0][1] + "," + rows[0][2] + "," + rows[0][81], "step,offset,frameOut_1,frameOut_80");
@@ -81,7 +69,7 @@ TEST_F(LinkFrames, FramesAreTheFramesSentEachOnceAtTheirOffsets) {
 TEST_F(LinkFrames, DecodeGivesTheFramesValuesAndASummaryThatAddsUp) {
   auto r = run_process({brimlow(), "decode", path_});
   ASSERT_EQ(r.status, 0) << r.err;
-  auto rows = csv_rows(r.out);
+  auto rows = testing_support::csv_rows(r.out);
   ASSERT_EQ(rows.size(), capture_.frames.size() + 1);
   EXPECT_EQ(rows[0][0] + "," + rows[0][1] + "," + rows[0][2] + "," + rows[0][3] + "," + rows[0][12],
             "frame,step,offset,frameOut_1,frameOut_10");
@@ -124,11 +112,11 @@ TEST_F(LinkFrames, FlushPadsTheTrailingBytesSoTheLastFrameIsFound) {
   auto kept = run_process({brimlow(), "decode", path_});
   auto flushed = run_process({brimlow(), "decode", path_, "--flush", "--out", path_ + ".csv"});
   ASSERT_EQ(flushed.status, 0) << flushed.err;
-  EXPECT_EQ(csv_rows(kept.out).size(), last + 1) << "the header row and the frames before it";
+  EXPECT_EQ(testing_support::csv_rows(kept.out).size(), last + 1) << "the header row and the frames before it";
   std::ifstream written(path_ + ".csv");
   std::string text((std::istreambuf_iterator<char>(written)), {});
   std::remove((path_ + ".csv").c_str());
-  EXPECT_EQ(csv_rows(text).size(), last + 2);
+  EXPECT_EQ(testing_support::csv_rows(text).size(), last + 2);
   EXPECT_NE(flushed.err.find("trailing bytes that did not fill a chunk of 83: " + std::to_string(trailing) +
                              " (padded with zeros and decoded)\n"),
             std::string::npos)

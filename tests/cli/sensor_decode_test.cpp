@@ -4,28 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/csv_rows.h"
 #include "tests/support/run_process.h"
 
 using testing_support::brimlow;
 using testing_support::run_process;
 
 namespace {
-
-std::vector<std::vector<std::string>> rows_of(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::istringstream lines(text);
-  std::string line, field;
-  while (std::getline(lines, line)) {
-    rows.emplace_back();
-    std::istringstream fields(line + ",");  // keeps a last empty field
-    while (std::getline(fields, field, ',')) rows.back().push_back(field);
-  }
-  return rows;
-}
 
 // The same position, `steps` times.
 std::string flight(const std::string& position, int steps) {
@@ -43,7 +31,7 @@ struct Decoded {
 Decoded decode(const std::string& position, int steps) {
   auto r = run_process({brimlow(), "block", "Marrowfield", "2", "--in-format", "csv", "--decode"},
                        flight(position, steps));
-  return {r.status, rows_of(r.out), r.err};
+  return {r.status, testing_support::csv_rows(r.out), r.err};
 }
 
 TEST(SensorDecode, HeaderNamesThePositionAndThreeColumnsPerSlot) {
