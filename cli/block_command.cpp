@@ -71,9 +71,9 @@ int run_block(const BlockOptions& o) {
   OutputFile out(o.out);
   if (o.frames) write_frames(run, "block", out, format_named(o.out_format.value_or(o.format)));
   else write_sensor_table(run, "block", out);
-  int status = report_outcome(sim::run_to_end(run));
-  out.close();
-  return status;
+  sim::RunOutcome outcome = sim::run_to_end(run);
+  close_output(out, outcome);
+  return report_outcome(outcome);
 }
 
 // --frames and --decode belong to one chart each; --decode writes csv only.

@@ -71,7 +71,7 @@ int run_decode(const DecodeOptions& o) {
     out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
                                                                                    sim::kFrameValues).end());
   }, o.flush);
-  out.close();
+  close_output(out, summary.outcome);
   print_summary(summary);
   return report_outcome(summary.outcome);
 }

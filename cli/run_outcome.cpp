@@ -1,6 +1,7 @@
 #include "cli/run_outcome.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace cli {
 
@@ -9,6 +10,16 @@ int report_outcome(const sim::RunOutcome& outcome) {
     std::fprintf(stderr, "%s%s\n", e.kind == sim::RunFailure::stopped ? "" : "brimlow: ", e.text.c_str());
   for (const std::string& w : outcome.warnings) std::fprintf(stderr, "brimlow: %s\n", w.c_str());
   return outcome.failure == sim::RunFailure::none ? 0 : 1;
+}
+
+void close_output(OutputFile& out, sim::RunOutcome& outcome) {
+  try {
+    out.close();
+  } catch (const std::runtime_error& e) {
+    if (outcome.failure == sim::RunFailure::data) return;
+    if (outcome.failure == sim::RunFailure::none) outcome.failure = sim::RunFailure::data;
+    outcome.errors.push_back({sim::RunFailure::data, e.what()});
+  }
 }
 
 }  // namespace cli

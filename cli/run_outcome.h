@@ -1,6 +1,7 @@
 // What a finished run prints on stderr, and the exit status it gives.
 #pragma once
 
+#include "cli/output_file.h"
 #include "sim/run.h"
 
 namespace cli {
@@ -9,5 +10,9 @@ namespace cli {
 // "brimlow: " (a file or record error); each warning behind "brimlow: ".
 // The status: 0, or 1 when the run failed.
 int report_outcome(const sim::RunOutcome& outcome);
+
+// Closes the file a run wrote its results to; a failure is a data error of
+// the run, unless one already said that its writes failed.
+void close_output(OutputFile& out, sim::RunOutcome& outcome);
 
 }  // namespace cli

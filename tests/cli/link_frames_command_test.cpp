@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/link_capture.h"
 #include "tests/support/csv_rows.h"
+#include "tests/support/link_capture.h"
 #include "tests/support/run_process.h"
 #include "tests/support/telemetry.h"
 
@@ -121,6 +121,15 @@ TEST_F(LinkFrames, FlushPadsTheTrailingBytesSoTheLastFrameIsFound) {
                              " (padded with zeros and decoded)\n"),
             std::string::npos)
       << flushed.err;
+}
+
+TEST_F(LinkFrames, AnOutputThatCannotBeWrittenIsAnError) {
+  for (std::vector<std::string> args : {std::vector<std::string>{brimlow(), "decode", path_, "--out", "/dev/full"},
+                                        {brimlow(), "block", "Brimlow", "6", "--frames", "--in", path_, "--out", "/dev/full"}}) {
+    auto r = run_process(args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("brimlow: cannot write /dev/full: No space left on device\n"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
