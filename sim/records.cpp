@@ -198,7 +198,8 @@ RecordWriter::RecordWriter(std::FILE* out, std::string name, RecordFormat format
   if (format_ != RecordFormat::csv) return;
   line_.text(kStepColumn).text(kTimeColumn);
   for (const std::string& column : column_names(layout_.ports)) line_.text(column);
-  put(line_.end());
+  const std::string& text = line_.end();
+  put(text.data(), text.size());
 }
 
 void RecordWriter::write(const unsigned char* record, long step, double time) {
@@ -213,9 +214,8 @@ void RecordWriter::write(const unsigned char* record, long step, double time) {
 RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout)
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
 
-void RecordWriter::put(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size())
-    throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
+void RecordWriter::put(const void* bytes, size_t n) {
+  if (std::fwrite(bytes, 1, n, out_) != n) throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
 }
 
 void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {
@@ -227,16 +227,14 @@ void RecordWriter::write(const std::vector<const void*>& ports, long step, doubl
     return;
   }
   if (format_ == RecordFormat::raw) {
-    for (size_t k = 0; k < layout_.ports.size(); ++k) {
-      size_t n = layout_.ports[k].bytes();
-      if (std::fwrite(ports[k], 1, n, out_) != n) throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
-    }
+    for (size_t k = 0; k < layout_.ports.size(); ++k) put(ports[k], layout_.ports[k].bytes());
     return;
   }
   line_.integer(step).number(time);
   for (size_t k = 0; k < layout_.ports.size(); ++k)
     line_.elements(layout_.ports[k].type, ports[k], layout_.ports[k].width);
-  put(line_.end());
+  const std::string& text = line_.end();
+  put(text.data(), text.size());
 }
 
 }  // namespace sim

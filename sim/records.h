@@ -88,7 +88,7 @@ class RecordWriter {
   const RecordLayout& layout() const { return layout_; }
 
  private:
-  void put(const std::string& text);
+  void put(const void* bytes, size_t n);
   std::FILE* out_ = nullptr;
   std::vector<unsigned char>* data_ = nullptr;
   std::string name_;

@@ -1,5 +1,6 @@
 #include "sim/decoders/link_frames.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
