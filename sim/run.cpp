@@ -16,8 +16,22 @@ namespace {
 // capacity at a time, so that a program reading it runs alongside.
 constexpr size_t kInputBuffer = 1 << 20, kOutputBuffer = 1 << 16;
 
+// A file's buffer lives with the run that opens it; standard input and
+// output outlive every run (they are flushed at the process's exit, after
+// every destructor), so theirs are static arrays that are never freed.
 std::FILE* open_stream(const std::string& file, bool input, std::vector<char>& buffer) {
-  std::FILE* f = file == "-" ? (input ? stdin : stdout) : std::fopen(file.c_str(), input ? "rb" : "wb");
+  if (file == "-") {
+    static char standard_input[kInputBuffer], standard_output[kOutputBuffer];
+    static bool buffered[2] = {false, false};
+    std::FILE* f = input ? stdin : stdout;
+    if (!buffered[input]) {
+      if (input) std::setvbuf(f, standard_input, _IOFBF, sizeof standard_input);
+      else std::setvbuf(f, standard_output, _IOFBF, sizeof standard_output);
+    }
+    buffered[input] = true;
+    return f;
+  }
+  std::FILE* f = std::fopen(file.c_str(), input ? "rb" : "wb");
   if (!f) throw RecordError("cannot open " + file + ": " + std::strerror(errno));
   buffer.resize(input ? kInputBuffer : kOutputBuffer);
   std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
