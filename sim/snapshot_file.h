@@ -4,10 +4,16 @@
 //   checksum         the chart's four checksum numbers (1-by-4 double)
 //   values           the raw snapshot elements in layout order (n-by-1 cell)
 //   description      the chart's snapshot description
+//   pending_input    the input bytes the run had read and no step used
+//                    (uint8 n-by-1); a run that loads the file reads them
+//                    before its own input. A file without it has none.
+// A file from another MAT-file writer loads when every element has the
+// right class and number of elements, whichever way its vectors lie.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "sim/engine.h"
 
@@ -19,10 +25,17 @@ struct SnapshotFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-void save_snapshot_file(Engine& engine, Block& block, const std::string& path);
+// The bytes of the block's snapshot file now, with the pending input.
+std::vector<unsigned char> snapshot_file_bytes(Engine& engine, Block& block,
+                                               const std::vector<unsigned char>& pending_input = {});
+void save_snapshot_file(Engine& engine, Block& block, const std::string& path,
+                        const std::vector<unsigned char>& pending_input = {});
 
 // Checks the whole file against the block's snapshot before the block sees
-// any of it, so a bad file changes nothing.
-void load_snapshot_file(Engine& engine, Block& block, const std::string& path);
+// any of it, so a bad file changes nothing; gives the pending input.
+std::vector<unsigned char> load_snapshot_file(Engine& engine, Block& block, const std::string& path);
+// The same for a file's bytes; `origin` names them in messages.
+std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
+                                               const std::string& origin);
 
 }  // namespace sim
