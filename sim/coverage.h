@@ -14,5 +14,7 @@ void set_coverage_recording(bool on);
 // Writes the counts recorded so far; throws std::runtime_error naming the
 // file when it cannot be written.
 void write_coverage_file(Module& module, const std::string& path);
+// The text of that file.
+std::string coverage_text(Module& module);
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "sim/interrupts.h"
 
+#include <unistd.h>
+
 #include <csignal>
 
 #include "host/runtime/runtime_state.h"
@@ -7,18 +9,47 @@
 namespace sim {
 
 namespace {
-void on_interrupt(int) { host::request_user_interrupt(); }
+
+constexpr unsigned kSecondsBeforeForcing = 1;
+
+volatile sig_atomic_t requests = 0;      // Ctrl-C since the last clear
+volatile sig_atomic_t step_running = 0;  // a step is under way
+
+void on_interrupt(int) {
+  int before = requests;
+  requests = before + 1;
+  if (before > 0) host::request_user_interrupt();
+  else alarm(kSecondsBeforeForcing);
+}
+
+void on_alarm(int) {
+  if (step_running) host::request_user_interrupt();
+}
+
+void handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(signal, &action, nullptr);
+}
+
 }  // namespace
 
 void install_interrupt_handler() {
-  struct sigaction action {};
-  action.sa_handler = on_interrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
+  handle(SIGINT, on_interrupt);
+  handle(SIGALRM, on_alarm);
 }
 
-bool interrupt_requested() { return host::user_interrupt_pending(); }
-void clear_interrupt() { host::clear_user_interrupt(); }
+bool interrupt_requested() { return requests > 0 || host::user_interrupt_pending(); }
+
+void clear_interrupt() {
+  alarm(0);
+  requests = 0;
+  host::clear_user_interrupt();
+}
+
+StepRunning::StepRunning() { step_running = 1; }
+StepRunning::~StepRunning() { step_running = 0; }
 
 }  // namespace sim

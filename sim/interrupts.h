@@ -1,13 +1,26 @@
-// Ctrl-C during a run: it becomes the host's user interrupt, so the running
-// step stops at the chart's next interrupt poll, and a read waiting for
-// input returns.
+// Ctrl-C during a run. The first asks the run to end after the step in
+// progress (a read waiting for input returns at once). A second one, or a
+// step still running a second after the first, raises the host's user
+// interrupt, which stops the chart at its next interrupt poll.
 #pragma once
 
 namespace sim {
 
-// Installs the SIGINT handler (without SA_RESTART, so a blocked read returns).
+// Installs the handlers of SIGINT and of the one-second alarm, without
+// SA_RESTART, so that a blocked read returns.
 void install_interrupt_handler();
+// Whether the user asked the run to end.
 bool interrupt_requested();
+// Forgets the request (and the host's interrupt, and a pending alarm).
 void clear_interrupt();
+
+// Marks the time a step runs, for the alarm after the first Ctrl-C.
+class StepRunning {
+ public:
+  StepRunning();
+  ~StepRunning();
+  StepRunning(const StepRunning&) = delete;
+  StepRunning& operator=(const StepRunning&) = delete;
+};
 
 }  // namespace sim

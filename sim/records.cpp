@@ -6,6 +6,7 @@
 
 #include "sim/csv_format.h"
 #include "sim/interrupts.h"
+#include "sim/output_file.h"
 
 static_assert(std::endian::native == std::endian::little, "raw records are the host's little-endian bytes");
 
@@ -77,42 +78,64 @@ bool RecordReader::next(unsigned char* record) {
   return format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
 }
 
+std::vector<unsigned char> RecordReader::unused() const {
+  std::vector<unsigned char> bytes = unused_;
+  bytes.insert(bytes.end(), first_.begin() + static_cast<std::ptrdiff_t>(first_at_), first_.end());
+  return bytes;
+}
+
 bool RecordReader::next_raw(unsigned char* record) {
-  size_t n = layout_.bytes(), got = 0;
+  size_t n = layout_.bytes(), got = std::min(n, first_.size() - first_at_);
+  if (got) std::memcpy(record, first_.data() + first_at_, got);
+  first_at_ += got;
   if (data_) {
-    got = std::min(n, data_->size() - offset_);
-    std::memcpy(record, data_->data() + offset_, got);
-    offset_ += got;
+    size_t k = std::min(n - got, data_->size() - offset_);
+    std::memcpy(record + got, data_->data() + offset_, k);
+    offset_ += k;
+    got += k;
+    input_taken_ += k;
   }
   while (in_ && got < n) {
     size_t k = std::fread(record + got, 1, n - got, in_);
     got += k;
+    input_taken_ += k;
     if (k > 0 || read_interrupted(in_)) continue;
     if (std::ferror(in_) && !interrupt_requested())
       throw RecordError("cannot read " + name_ + ": " + std::strerror(errno));
     interrupted_ = interrupt_requested();
     break;
   }
+  if (keep_) unused_.insert(unused_.end(), record, record + got);
   if (got == n) return true;
   trailing_ = got;
   return false;
 }
 
-// One line without its end, of any length; false at the end of the input.
+// One line without its end, of any length; false at the end of the input
+// (at a user interrupt, with the part of a line read so far in `line`).
 bool RecordReader::read_line(std::string& line) {
   line.clear();
+  line_ended_ = false;
+  while (first_at_ < first_.size()) {  // the bytes fed first come before the input's own
+    char c = static_cast<char>(first_[first_at_++]);
+    if (c == '\n') return line_ended_ = true;
+    line.push_back(c);
+  }
   if (data_) {
-    if (offset_ >= data_->size()) return false;
+    if (offset_ >= data_->size()) return !line.empty();
     const unsigned char* begin = data_->data() + offset_;
     const void* end = std::memchr(begin, '\n', data_->size() - offset_);
     size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - begin) : data_->size() - offset_;
-    line.assign(reinterpret_cast<const char*>(begin), n);
+    line.append(reinterpret_cast<const char*>(begin), n);
+    line_ended_ = end != nullptr;
     offset_ += n + (end ? 1 : 0);
+    input_taken_ += n + (end ? 1 : 0);
     return true;
   }
   for (;;) {
     int c = std::getc(in_);
-    if (c == '\n') return true;
+    if (c != EOF) ++input_taken_;
+    if (c == '\n') return line_ended_ = true;
     if (c != EOF) {
       line.push_back(static_cast<char>(c));
       continue;
@@ -176,7 +199,12 @@ void RecordReader::read_values(unsigned char* record) {
 bool RecordReader::next_csv(unsigned char* record) {
   for (;;) {
     do {
-      if (!read_line(text_)) return false;
+      bool more = read_line(text_);
+      if (keep_) {
+        unused_.insert(unused_.end(), text_.begin(), text_.end());
+        if (line_ended_) unused_.push_back('\n');
+      }
+      if (!more) return false;
       ++line_;
     } while (!holds_record(text_));
     if (text_.find('\0') != std::string::npos) refuse("the line holds a zero byte");
@@ -215,7 +243,10 @@ RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
 
 void RecordWriter::put(const void* bytes, size_t n) {
-  if (std::fwrite(bytes, 1, n, out_) != n) throw RecordError("cannot write " + name_ + ": " + std::strerror(errno));
+  if (std::fwrite(bytes, 1, n, out_) == n) return;
+  std::string text = "cannot write " + name_ + ": " + std::strerror(errno);
+  if (errno == EPIPE) throw OutputClosed(text);
+  throw RecordError(text);
 }
 
 void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {

@@ -50,6 +50,20 @@ class RecordReader {
   bool interrupted() const { return interrupted_; }
   const RecordLayout& layout() const { return layout_; }
 
+  // Bytes read before the input's own: what an earlier run read and no
+  // step used.
+  void feed_first(std::vector<unsigned char> bytes) { first_ = std::move(bytes); }
+  // Keeps the bytes read since the last mark_used(), so that a run can hand
+  // on what no step used: unused() gives them, then the bytes fed first
+  // that are not read yet.
+  void keep_unused() { keep_ = true; }
+  void mark_used() { unused_.clear(); }
+  std::vector<unsigned char> unused() const;
+  // Bytes read so far: with those fed first, and of the input itself.
+  uint64_t taken() const { return first_at_ + input_taken_; }
+  uint64_t input_taken() const { return input_taken_; }
+  size_t fed_first() const { return first_.size(); }
+
  private:
   bool next_raw(unsigned char* record);
   bool next_csv(unsigned char* record);
@@ -71,6 +85,12 @@ class RecordReader {
   std::vector<std::string_view> fields_;  // its fields
   bool header_seen_ = false;  // the first record line has been looked at
   bool step_time_ = false;    // records carry step and time first
+  bool line_ended_ = false;  // text_ ended in a newline
+  std::vector<unsigned char> first_;  // fed first
+  size_t first_at_ = 0;               // of first_, read
+  uint64_t input_taken_ = 0;
+  bool keep_ = false;
+  std::vector<unsigned char> unused_;
 };
 
 // Writes records to a stream or appends them to bytes in memory (raw).

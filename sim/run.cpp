@@ -3,9 +3,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "host/runtime/runtime_state.h"
 #include "sim/coverage.h"
+#include "sim/input_file.h"
+#include "sim/interrupts.h"
 #include "sim/model_check.h"
+#include "sim/run_checks.h"
 #include "sim/snapshot_file.h"
 
 namespace sim {
@@ -15,31 +20,25 @@ namespace {
 // Big blocks, so that a long capture costs few reads; output a pipe's
 // capacity at a time, so that a program reading it runs alongside.
 constexpr size_t kInputBuffer = 1 << 20, kOutputBuffer = 1 << 16;
+// The most a pipe's waiting bytes add to a snapshot file at an interrupt.
+constexpr size_t kWaitingInputLimit = size_t{16} << 20;
 
-// A file's buffer lives with the run that opens it; standard input and
+// A stream's buffer lives with the run that opens it; standard input and
 // output outlive every run (they are flushed at the process's exit, after
 // every destructor), so theirs are static arrays that are never freed.
-std::FILE* open_stream(const std::string& file, bool input, std::vector<char>& buffer) {
-  if (file == "-") {
-    static char standard_input[kInputBuffer], standard_output[kOutputBuffer];
-    static bool buffered[2] = {false, false};
-    std::FILE* f = input ? stdin : stdout;
+void buffer_stream(std::FILE* f, bool input, std::vector<char>& buffer) {
+  static char standard_input[kInputBuffer], standard_output[kOutputBuffer];
+  static bool buffered[2] = {false, false};
+  if (f == stdin || f == stdout) {
     if (!buffered[input]) {
       if (input) std::setvbuf(f, standard_input, _IOFBF, sizeof standard_input);
       else std::setvbuf(f, standard_output, _IOFBF, sizeof standard_output);
     }
     buffered[input] = true;
-    return f;
+    return;
   }
-  std::FILE* f = std::fopen(file.c_str(), input ? "rb" : "wb");
-  if (!f) throw RecordError("cannot open " + file + ": " + std::strerror(errno));
   buffer.resize(input ? kInputBuffer : kOutputBuffer);
   std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-  return f;
-}
-
-void close_stream(std::FILE* f) {
-  if (f && f != stdin && f != stdout) std::fclose(f);
 }
 
 std::string stream_name(const std::string& file, bool input) {
@@ -63,19 +62,22 @@ struct Run::OpenSource {
   std::unique_ptr<RecordReader> reader;
   std::vector<unsigned char> record;
   std::vector<std::pair<void*, size_t>> targets;  // input port buffers, in record order
+  size_t first_block = 0;                          // the block its first port is on
+  uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
   bool ended = false;
-  ~OpenSource() { close_stream(file); }
+  ~OpenSource() {
+    if (file && file != stdin) std::fclose(file);
+  }
 };
 
 struct Run::OpenSink {
   explicit OpenSink(const Sink& d) : def(d) {}
   const Sink& def;
-  std::FILE* file = nullptr;
+  std::unique_ptr<OutputFile> output;  // a sink with a file; standard output is written as it goes
   std::vector<char> buffer;
   std::vector<unsigned char> data;  // a sink without a file
   std::unique_ptr<RecordWriter> writer;
   std::vector<const void*> ports;
-  ~OpenSink() { close_stream(file); }
 };
 
 // Where a model names a port: its block and the port's index and layout.
@@ -113,6 +115,37 @@ Run::Run(Module& module, Model model, bool unknown_charts_allowed)
   }
   for (const Source& s : model_.sources) open_source(s);
   for (const Sink& s : model_.sinks) open_sink(s);
+  open_outputs();
+  check_files();
+}
+
+void Run::open_outputs() {
+  state_files_.resize(model_.blocks.size());
+  for (size_t i = 0; i < model_.blocks.size(); ++i) {
+    const ModelBlock& b = model_.blocks[i];
+    if (!b.load_state.empty()) check_input(b.load_state);
+    if (!b.save_state.empty()) state_files_[i] = std::make_unique<OutputFile>(b.save_state);
+  }
+  if (!model_.coverage.empty()) coverage_file_ = std::make_unique<OutputFile>(model_.coverage);
+}
+
+void Run::check_files() const {
+  std::vector<FileUse> uses;
+  for (const auto& s : sources_)
+    if (s->file) uses.push_back({stream_name(s->def.file, true), "", identity_of(fileno(s->file)), FileRole::input});
+  for (const auto& s : sinks_) {
+    if (s->output) uses.push_back({s->output->name(), s->output->target(), s->output->identity(), FileRole::output});
+    else if (!s->def.file.empty()) uses.push_back({"standard output", "", identity_of(STDOUT_FILENO), FileRole::output});
+  }
+  for (size_t i = 0; i < model_.blocks.size(); ++i) {
+    const ModelBlock& b = model_.blocks[i];
+    if (!b.load_state.empty()) uses.push_back({b.load_state, "", identity_of(b.load_state), FileRole::loaded_snapshot});
+    if (const OutputFile* f = state_files_[i].get())
+      uses.push_back({f->name(), f->target(), f->identity(), FileRole::saved_snapshot});
+  }
+  if (coverage_file_)
+    uses.push_back({coverage_file_->name(), coverage_file_->target(), coverage_file_->identity(), FileRole::output});
+  check_files_apart(uses);
 }
 
 void Run::open_source(const Source& s) {
@@ -124,12 +157,15 @@ void Run::open_source(const Source& s) {
     open->targets.push_back({p.block->input(p.index), p.info.bytes()});
   }
   open->record.assign(layout.bytes(), 0);
+  for (size_t i = 0; i < model_.blocks.size(); ++i)
+    if (!s.to.empty() && model_.blocks[i].name == s.to[0].block) open->first_block = i;
   if (s.stream) {
     open->reader = std::make_unique<RecordReader>(s.stream, s.name, s.format, layout);
   } else if (s.file.empty()) {
     open->reader = std::make_unique<RecordReader>(s.data, s.name, s.format, layout);
   } else {
-    open->file = open_stream(s.file, true, open->buffer);
+    open->file = open_input(s.file);
+    buffer_stream(open->file, true, open->buffer);
     open->reader = std::make_unique<RecordReader>(open->file, stream_name(s.file, true), s.format, layout);
   }
   sources_.push_back(std::move(open));
@@ -146,8 +182,10 @@ void Run::open_sink(const Sink& s) {
   if (s.file.empty()) {
     open->writer = std::make_unique<RecordWriter>(open->data, layout);
   } else {
-    open->file = open_stream(s.file, false, open->buffer);
-    open->writer = std::make_unique<RecordWriter>(open->file, stream_name(s.file, false), s.format, layout);
+    if (s.file != "-") open->output = std::make_unique<OutputFile>(s.file);
+    std::FILE* f = open->output ? open->output->stream() : stdout;
+    buffer_stream(f, false, open->buffer);
+    open->writer = std::make_unique<RecordWriter>(f, stream_name(s.file, false), s.format, layout);
   }
   sinks_.push_back(std::move(open));
 }
@@ -184,13 +222,29 @@ void Run::start() {
   set_coverage_recording(!model_.coverage.empty());
   engine_.start();
   for (size_t i = 0; i < model_.blocks.size(); ++i) {
-    if (!model_.blocks[i].load_state.empty()) load_snapshot_file(engine_, *blocks_[i], model_.blocks[i].load_state);
+    if (model_.blocks[i].load_state.empty()) continue;
+    std::vector<unsigned char> kept = load_snapshot_file(engine_, *blocks_[i], model_.blocks[i].load_state);
+    if (OpenSource* s = source_kept_by(i)) s->reader->feed_first(std::move(kept));
   }
+  for (size_t i = 0; i < model_.blocks.size(); ++i) {
+    if (!state_files_[i]) continue;
+    before_step_.emplace_back(*blocks_[i]);
+    if (OpenSource* s = source_kept_by(i)) s->reader->keep_unused();
+  }
+}
+
+// The source whose unused input a block's snapshot file keeps: the first
+// that ends the run and feeds the block first.
+Run::OpenSource* Run::source_kept_by(size_t block) const {
+  for (const auto& s : sources_)
+    if (s->first_block == block && s->def.at_end == SourceEnd::stop) return s.get();
+  return nullptr;
 }
 
 bool Run::read_sources() {
   bool more = true;
   for (auto& s : sources_) {
+    s->record_begin = s->reader->taken();
     bool ends_now = !s->ended && !s->reader->next(s->record.data());
     if (ends_now) {
       s->ended = true;
@@ -203,6 +257,7 @@ bool Run::read_sources() {
       more = false;
       continue;
     }
+    s->record_end = s->reader->taken();
     size_t offset = 0;
     for (const auto& [buffer, bytes] : s->targets) {
       std::memcpy(buffer, s->record.data() + offset, bytes);
@@ -221,32 +276,83 @@ void Run::write_sinks() {
 bool Run::step() {
   if (!read_sources()) return false;
   for (const StepObserver& o : step_start_observers_) o(*this);
-  engine_.step();
+  for (BlockBytes& b : before_step_) b.take();
+  {
+    StepRunning running;
+    engine_.step();
+  }
   write_sinks();
+  for (auto& s : sources_) s->reader->mark_used();
   for (const StepObserver& o : observers_) o(*this);
   return true;
 }
 
-void Run::finish() {
-  for (size_t i = 0; i < model_.blocks.size(); ++i) {
-    if (!model_.blocks[i].save_state.empty()) save_snapshot_file(engine_, *blocks_[i], model_.blocks[i].save_state);
+void Run::undo_step() {
+  for (const BlockBytes& b : before_step_) b.put_back();
+}
+
+std::string Run::step_place(const std::string& block_path) const {
+  std::string ranges;
+  for (const auto& s : sources_) {
+    if (s->ended) continue;
+    std::string input = s->def.file.empty() || model_.sources.size() > 1 ? s->def.name : "input";
+    ranges += (ranges.empty() ? "" : ", ") + input_range_text(input, s->record_begin, s->record_end,
+                                                             s->reader->fed_first());
   }
-  if (!model_.coverage.empty()) write_coverage_file(module_, model_.coverage);
+  return "at step " + std::to_string(steps() + 1) + " of block " + block_path +
+         (ranges.empty() ? "" : " (" + ranges + ")");
+}
+
+std::vector<std::string> Run::finish(bool interrupted, bool ended_early) {
+  std::vector<std::string> notes;
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    OutputFile* file = state_files_[i].get();
+    if (!file) continue;
+    OpenSource* source = source_kept_by(i);
+    std::vector<unsigned char> kept = source ? source->reader->unused() : std::vector<unsigned char>();
+    uint64_t read = source ? source->reader->input_taken() : 0;
+    if (source && interrupted && source->file) {
+      std::vector<unsigned char> waiting = read_waiting_input(source->file, kWaitingInputLimit);
+      kept.insert(kept.end(), waiting.begin(), waiting.end());
+      read += waiting.size();
+    }
+    std::vector<unsigned char> bytes = snapshot_file_bytes(engine_, *blocks_[i], kept);
+    file->write(bytes.data(), bytes.size());
+    if (ended_early || !kept.empty()) notes.push_back(saved_state_note(i, source, kept.size(), read));
+  }
+  if (coverage_file_) {
+    std::string text = coverage_text(module_);
+    coverage_file_->write(text.data(), text.size());
+  }
+  std::vector<OutputFile*> files;
+  for (const auto& s : sinks_)
+    if (s->output) files.push_back(s->output.get());
+  for (const auto& f : state_files_)
+    if (f) files.push_back(f.get());
+  if (coverage_file_) files.push_back(coverage_file_.get());
+  for (OutputFile* f : files) f->close();  // every byte on disk before any target is replaced
+  for (OutputFile* f : files) f->commit();
+  return notes;
+}
+
+std::string Run::saved_state_note(size_t block, const OpenSource* source, size_t kept, uint64_t read) const {
+  std::string note = state_files_[block]->name() + " holds the state after step " + std::to_string(steps());
+  if (!source) return note;
+  if (kept > 0) note += " and the " + std::to_string(kept) + " bytes of input that no step used";
+  note += "; a run that loads it reads " + std::string(kept > 0 ? "those first, then " : "") +
+          stream_name(source->def.file, true) + " after its first " + std::to_string(read) + " bytes";
+  return note;
 }
 
 void Run::terminate() { engine_.terminate(); }
 
 void Run::flush() {
   for (auto& s : sinks_) {
-    if (s->file && std::fflush(s->file) != 0)
-      throw RecordError("cannot write " + stream_name(s->def.file, false) + ": " + std::strerror(errno));
+    if (s->def.file != "-" || std::fflush(stdout) == 0) continue;
+    std::string text = "cannot write standard output: " + std::string(std::strerror(errno));
+    if (errno == EPIPE) throw OutputClosed(text);
+    throw RecordError(text);
   }
-}
-
-bool Run::interrupted() const {
-  for (const auto& s : sources_)
-    if (s->reader->interrupted()) return true;
-  return false;
 }
 
 size_t Run::trailing_bytes(const std::string& source) const {
@@ -259,48 +365,14 @@ std::vector<std::string> Run::warnings() const {
   std::vector<std::string> notes;
   for (const auto& s : sources_) {
     size_t n = s->reader->trailing_bytes();
+    if (n == 0 || (state_files_[s->first_block] && source_kept_by(s->first_block) == s.get())) continue;
     std::string step = " a step of " + std::to_string(s->reader->layout().bytes()) + " bytes";
-    if (n && s->def.at_end == SourceEnd::pad)
+    if (s->def.at_end == SourceEnd::pad)
       notes.push_back("padded the last " + std::to_string(n) + " bytes of the input with zeros to fill" + step);
-    else if (n)
+    else
       notes.push_back("ignored " + std::to_string(n) + " bytes at the end of the input that do not fill" + step);
   }
   return notes;
-}
-
-RunOutcome run_to_end(Run& run) {
-  RunOutcome outcome;
-  auto fail = [&](RunFailure kind, const std::string& text) {
-    if (outcome.failure == RunFailure::none) outcome.failure = kind;
-    outcome.errors.push_back({kind, text});
-  };
-  try {
-    run.start();
-    const std::optional<long>& limit = run.model().steps;
-    while ((!limit || run.steps() < *limit) && run.step()) {
-    }
-    outcome.interrupted = run.interrupted();
-    if (outcome.interrupted) fail(RunFailure::stopped, "Simulation interrupted by the user.");
-    for (const std::string& w : run.warnings()) outcome.warnings.push_back(w);
-    if (!outcome.interrupted) run.finish();
-    else if (!run.model().coverage.empty()) write_coverage_file(run.engine().module(), run.model().coverage);
-  } catch (const SimulationError& e) {
-    fail(RunFailure::stopped, e.what());
-  } catch (const std::runtime_error& e) {
-    fail(RunFailure::data, e.what());
-  }
-  try {
-    run.flush();
-  } catch (const std::runtime_error& e) {
-    fail(RunFailure::data, e.what());
-  }
-  try {
-    run.terminate();
-  } catch (const SimulationError& e) {
-    fail(RunFailure::stopped, e.what());
-  }
-  outcome.steps = run.steps();
-  return outcome;
 }
 
 }  // namespace sim

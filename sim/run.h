@@ -11,7 +11,9 @@
 
 #include "sim/engine.h"
 #include "sim/model.h"
+#include "sim/output_file.h"
 #include "sim/records.h"
+#include "sim/resume.h"
 
 namespace sim {
 
@@ -23,22 +25,36 @@ using StepObserver = std::function<void(const Run&)>;
 
 class Run {
  public:
-  // Checks the model, builds its blocks and opens its sources and sinks.
-  // Throws ModelError for a model that cannot run, RecordError for a file
-  // that cannot be opened.
+  // Checks the model, builds its blocks, opens its sources, creates its
+  // output files (beside their targets, which stay as they are until the
+  // end) and checks that no file is both read and written. Throws
+  // ModelError for a model that cannot run, InputError, OutputError or
+  // RunCheckError for its files.
   Run(Module& module, Model model, bool unknown_charts_allowed = false);
   ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
   // The run-time's switches for the model, every block's start, and the
-  // snapshot files the model loads.
+  // snapshot files the model loads, each read and checked whole (the input
+  // it kept is read first).
   void start();
   // One step; false, with nothing stepped, when a source that ends the run
   // has run out.
   bool step();
-  // The snapshot files the model saves and its coverage file.
-  void finish();
+  // After a step that failed: each block whose state is to be saved as it
+  // was before that step, and the step's input as not used.
+  void undo_step();
+  // Where the step that failed was: "at step N of block PATH (input bytes
+  // A to B)".
+  std::string step_place(const std::string& block_path) const;
+  // The end of a run that reached its steps: the snapshot files the model
+  // saves, with the input no step used (after a user interrupt, also what
+  // waits in a pipe), and the coverage file; then every output file takes
+  // its target's place. Gives a note per saved state on where a run that
+  // loads it carries on, when the run ended before its input did or the
+  // state keeps input.
+  std::vector<std::string> finish(bool interrupted, bool ended_early);
   // Terminate of every started block; throws the first error.
   void terminate();
 
@@ -50,11 +66,10 @@ class Run {
   // The records a sink without a file kept, raw, one after another.
   const std::vector<unsigned char>& sink_data(const std::string& name) const;
   const RecordLayout& sink_layout(const std::string& name) const;
-  // Whether a source's read was cut short by a user interrupt.
-  bool interrupted() const;
   // The bytes at the end of a raw source that did not fill a record.
   size_t trailing_bytes(const std::string& source) const;
-  // What the run noticed without failing (bytes at the end of an input).
+  // What the run noticed without failing (bytes at the end of an input
+  // that no snapshot file keeps).
   std::vector<std::string> warnings() const;
 
   void add_observer(StepObserver observer) { observers_.push_back(std::move(observer)); }
@@ -68,8 +83,12 @@ class Run {
   PortPlace place(const PortRef& ref, bool output) const;
   void open_source(const Source& s);
   void open_sink(const Sink& s);
+  void open_outputs();
+  void check_files() const;
   bool read_sources();
   void write_sinks();
+  OpenSource* source_kept_by(size_t block) const;
+  std::string saved_state_note(size_t block, const OpenSource* source, size_t kept, uint64_t read) const;
 
   Module& module_;
   Model model_;
@@ -77,6 +96,9 @@ class Run {
   std::vector<Block*> blocks_;  // in the model's order
   std::vector<std::unique_ptr<OpenSource>> sources_;
   std::vector<std::unique_ptr<OpenSink>> sinks_;
+  std::vector<std::unique_ptr<OutputFile>> state_files_;  // by block; null for a block that saves none
+  std::unique_ptr<OutputFile> coverage_file_;
+  std::vector<BlockBytes> before_step_;  // of the blocks that save their state
   std::vector<StepObserver> observers_;
   std::vector<StepObserver> step_start_observers_;
 };
@@ -84,24 +106,30 @@ class Run {
 // How a whole run ended.
 enum class RunFailure {
   none,
-  stopped,  // a chart's stop, an error raised by the module, or a user interrupt
-  data,     // a file, record or snapshot file that could not be read or written
+  stopped,      // a chart's stop or an error raised by the module
+  usage,        // a block of a chart the module does not hold
+  data,         // a file, record or snapshot file that could not be read or written
+  interrupted,  // the user's interrupt (Ctrl-C)
 };
 
 struct RunError {
   RunFailure kind;
-  std::string text;  // as it stands: the chart's or the module's own text, or what failed with which file
+  std::string text;   // as it stands: the chart's or the module's own text, or what failed with which file
+  std::string where;  // for a stop, where it happened; may be empty
 };
 
 struct RunOutcome {
   long steps = 0;
   bool interrupted = false;
+  bool reader_gone = false;               // the reader of standard output (or a pipe) closed it
   RunFailure failure = RunFailure::none;  // the first error's
   std::vector<RunError> errors;           // the first first
   std::vector<std::string> warnings;
 };
 
 // Start, steps until the model's end, finish, and terminate in every case.
+// A run that fails before its first step, or with a data error, changes no
+// output file.
 RunOutcome run_to_end(Run& run);
 
 }  // namespace sim

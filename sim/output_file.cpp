@@ -1,0 +1,91 @@
+#include "sim/output_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+// What a new file's permissions are: everyone's read and write, less the
+// process's mask.
+unsigned new_file_mode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : name_(std::move(path)) {
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(name_, ec);
+  target_ = ec || resolved.empty() ? name_ : resolved.string();
+  struct stat st;
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) throw OutputError("cannot write " + name_ + ": it is a directory");
+  if (exists && !S_ISREG(st.st_mode)) {
+    file_ = std::fopen(target_.c_str(), "wb");
+    if (!file_) fail_write();
+    return;
+  }
+  open_temporary(exists ? st.st_mode & 07777 : new_file_mode());
+}
+
+void OutputFile::open_temporary(unsigned mode) {
+  std::filesystem::path target(target_);
+  std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = mkstemp(pattern.data());
+  if (fd < 0)
+    throw OutputError("cannot write " + name_ + ": no file can be created in " + folder.string() + ": " +
+                      std::strerror(errno));
+  temporary_ = pattern;
+  fchmod(fd, mode);
+  file_ = fdopen(fd, "wb");
+  if (!file_) {
+    ::close(fd);
+    fail_write();
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (file_) std::fclose(file_);
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+}
+
+void OutputFile::fail_write() const {
+  std::string text = "cannot write " + name_ + ": " + std::strerror(errno);
+  if (errno == EPIPE) throw OutputClosed(text);
+  throw OutputError(text);
+}
+
+void OutputFile::write(const void* data, size_t bytes) {
+  if (std::fwrite(data, 1, bytes, file_) != bytes) fail_write();
+}
+
+void OutputFile::close() {
+  if (!file_) return;
+  std::FILE* f = std::exchange(file_, nullptr);
+  int error = 0;
+  if (std::fflush(f) != 0 || (!temporary_.empty() && fsync(fileno(f)) != 0)) error = errno;
+  if (std::fclose(f) != 0 && !error) error = errno;
+  if (error) {
+    errno = error;
+    fail_write();
+  }
+}
+
+void OutputFile::commit() {
+  close();
+  if (temporary_.empty()) return;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail_write();
+  temporary_.clear();
+}
+
+}  // namespace sim

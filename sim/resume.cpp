@@ -1,0 +1,75 @@
+#include "sim/resume.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host/block/block_record.h"
+
+namespace sim {
+
+BlockBytes::BlockBytes(Block& block) : S_(block.record()) {
+  size_t n = 0;
+  for (const host::WorkVector& w : S_->dwork) n += w.bytes.size();
+  for (const auto& out : S_->output_signals) n += out.size();
+  bytes_.resize(n);
+  take();
+}
+
+void BlockBytes::take() {
+  unsigned char* to = bytes_.data();
+  for (const host::WorkVector& w : S_->dwork) {
+    if (!w.bytes.empty()) std::memcpy(to, w.bytes.data(), w.bytes.size());
+    to += w.bytes.size();
+  }
+  for (const auto& out : S_->output_signals) {
+    if (!out.empty()) std::memcpy(to, out.data(), out.size());
+    to += out.size();
+  }
+}
+
+void BlockBytes::put_back() const {
+  const unsigned char* from = bytes_.data();
+  for (host::WorkVector& w : S_->dwork) {
+    if (!w.bytes.empty()) std::memcpy(w.bytes.data(), from, w.bytes.size());
+    from += w.bytes.size();
+  }
+  for (auto& out : S_->output_signals) {
+    if (!out.empty()) std::memcpy(out.data(), from, out.size());
+    from += out.size();
+  }
+}
+
+std::vector<unsigned char> read_waiting_input(std::FILE* in, size_t limit) {
+  std::vector<unsigned char> bytes;
+  struct stat st;
+  int fd = fileno(in);
+  if (fd < 0 || fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return bytes;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return bytes;
+  unsigned char block[1 << 16];
+  while (bytes.size() < limit) {
+    size_t wanted = std::min(sizeof block, limit - bytes.size());
+    size_t n = std::fread(block, 1, wanted, in);
+    bytes.insert(bytes.end(), block, block + n);
+    if (n < wanted) break;  // the pipe is empty, or closed
+  }
+  std::clearerr(in);
+  fcntl(fd, F_SETFL, flags);
+  return bytes;
+}
+
+std::string input_range_text(const std::string& input, size_t begin, size_t end, size_t kept) {
+  auto bytes = [&](size_t from, size_t to) {
+    return "bytes " + std::to_string(from + 1) + " to " + std::to_string(to);
+  };
+  if (begin >= kept) return input + " " + bytes(begin - kept, end - kept);
+  if (end <= kept) return bytes(begin, end) + " of those the loaded snapshot file kept";
+  return "the last " + std::to_string(kept - begin) + " bytes the loaded snapshot file kept and " + input + " " +
+         bytes(0, end - kept);
+}
+
+}  // namespace sim
