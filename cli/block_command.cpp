@@ -6,6 +6,7 @@
 
 #include "cli/block_decoders.h"
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
 #include "sim/run.h"
@@ -92,9 +93,10 @@ Command add_block_command(CLI::App& app) {
   BlockOptions& o = *options;
   auto* cmd = app.add_subcommand("block", "Run one block from start to terminate over input records");
   cmd->add_option("machine", o.machine, "Machine name (Brimlow, Marrowfield)")->required();
-  cmd->add_option("chart", o.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")->required();
-  cmd->add_option("--steps", o.steps, "Run N steps (default: one per whole input record)")
-      ->check(CLI::NonNegativeNumber);
+  cmd->add_option("chart", o.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")
+      ->required()
+      ->check(kWholeChartNumber);
+  add_steps_option(cmd, o.steps, "Run N steps (default: one per whole input record)");
   cmd->add_option("--in", o.in, "Input file (default: standard input)");
   cmd->add_option("--out", o.out, "Output file (default: standard output)");
   cmd->add_option("--format", o.format, "Record format of input and output: raw (little-endian bytes) or csv")
@@ -108,15 +110,19 @@ Command add_block_command(CLI::App& app) {
   cmd->add_flag("--decode", o.decode,
                 "Marrowfield 2: write per step the position, the towers heard, their timing advances and ranges (csv)");
   cmd->add_option("--path", o.path, "The block's path in its model");
-  cmd->add_option("--save-state", o.save_state, "Save the block's snapshot after its last step (MAT-file)");
-  cmd->add_option("--load-state", o.load_state, "Apply a saved snapshot before the first step (MAT-file)");
+  cmd->add_option("--save-state", o.save_state,
+                  "Save the block's snapshot and the input no step used at the end, also after Ctrl-C or a stop "
+                  "(MAT-file)");
+  cmd->add_option("--load-state", o.load_state,
+                  "Apply a saved snapshot before the first step, and read the input it kept first (MAT-file)");
   cmd->add_option("--coverage", o.coverage,
                   "Record coverage over the run and write it as JSON (what sf_debug_api coverage answers)");
   cmd->footer(
       "Per step the block reads its input ports in port order and writes its output ports 1 and up.\n"
       "  Brimlow 5: 80 bytes in, 10 doubles out    Brimlow 6: 83 bytes in, 80 bytes out\n"
       "  Brimlow 7: 33 doubles in, 33 doubles out  Marrowfield 2: Lat, Lon, Alt in; CellID1-7, TA1-7 out\n"
-      "A step that stops writes nothing; its error goes to stderr and the exit status is 1.");
+      "A step that stops writes nothing; its error goes to stderr with the step, the block and the input\n"
+      "bytes it read, and the exit status is 1. Output files are written whole when the run ends.");
   cmd->parse_complete_callback([options] { check_decoders(*options); });
   return {cmd, [options] { return run_block(*options); }};
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/run_outcome.h"
 #include "sim/model_file.h"
 #include "sim/run.h"
@@ -42,7 +43,11 @@ int run_model(const RunOptions& o) {
   sim::Module module;
   sim::Run run(module, std::move(model));
   int status = report_outcome(sim::run_to_end(run));
-  print_memory_sinks(run);
+  try {
+    print_memory_sinks(run);
+  } catch (const sim::OutputClosed&) {
+    // the reader of standard output has gone: nothing more to print
+  }
   return status;
 }
 
@@ -52,7 +57,7 @@ Command add_run_command(CLI::App& app) {
   auto options = std::make_shared<RunOptions>();
   auto* cmd = app.add_subcommand("run", "Run a model file (JSON): its blocks, connections, sources and sinks");
   cmd->add_option("model", options->model, "The model file")->required();
-  cmd->add_option("--steps", options->steps, "Run N steps (default: the model's own)")->check(CLI::NonNegativeNumber);
+  add_steps_option(cmd, options->steps, "Run N steps (default: the model's own)");
   cmd->footer("The README describes the model file format; models/default.json is the default model.");
   return {cmd, [options] { return run_model(*options); }};
 }

@@ -3,13 +3,17 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "cli/exit_status.h"
+
 namespace cli {
 
 int report_outcome(const sim::RunOutcome& outcome) {
-  for (const sim::RunError& e : outcome.errors)
-    std::fprintf(stderr, "%s%s\n", e.kind == sim::RunFailure::stopped ? "" : "brimlow: ", e.text.c_str());
+  for (const sim::RunError& e : outcome.errors) {
+    std::fprintf(stderr, "%s%s\n", e.kind == sim::RunFailure::data ? "brimlow: " : "", e.text.c_str());
+    if (!e.where.empty()) std::fprintf(stderr, "%s\n", e.where.c_str());
+  }
   for (const std::string& w : outcome.warnings) std::fprintf(stderr, "brimlow: %s\n", w.c_str());
-  return outcome.failure == sim::RunFailure::none ? 0 : 1;
+  return exit_status(outcome.failure);
 }
 
 void close_output(OutputFile& out, sim::RunOutcome& outcome) {

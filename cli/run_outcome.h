@@ -6,9 +6,10 @@
 
 namespace cli {
 
-// Each error as it stands (a chart's stop, a module error) or behind
-// "brimlow: " (a file or record error); each warning behind "brimlow: ".
-// The status: 0, or 1 when the run failed.
+// Each error as it stands (a chart's stop, a module error, with the line
+// saying where) or behind "brimlow: " (a file or record error); each
+// warning and note behind "brimlow: ". The status as cli/exit_status.h
+// gives it.
 int report_outcome(const sim::RunOutcome& outcome);
 
 // Closes the file a run wrote its results to; a failure is a data error of

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/number_options.h"
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
 #include "sim/decoders/link_format.h"
@@ -108,8 +109,7 @@ int run_simulate(std::optional<long> steps) {
 Command add_simulate_command(CLI::App& app) {
   auto steps = std::make_shared<std::optional<long>>();
   auto* cmd = app.add_subcommand("simulate", "Run the built-in default model and print a summary");
-  cmd->add_option("--steps", *steps, "Number of steps (default: the model's 22, the capture and one idle step)")
-      ->check(CLI::PositiveNumber);
+  add_steps_option(cmd, *steps, "Number of steps (default: the model's 22, the capture and one idle step)");
   return {cmd, [steps] { return run_simulate(*steps); }};
 }
 

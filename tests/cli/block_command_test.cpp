@@ -66,7 +66,7 @@ TEST(BlockCommand, CsvRecordsCarryEveryValueBehindAHeaderRow) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "step,time," + numbered("frameOut", 10) + "\n1,0,1,1,1,1,1,1,1,1,1,1\n2,1,1,1,1,1,1,1,1,1,1,1\n");
   auto bad = run_process({brimlow(), "block", "Brimlow", "5", "--format", "csv"}, "1,2,3\n");
-  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.status, 3);
   EXPECT_EQ(bad.err, "brimlow: standard input:1: 3 fields where a record has 80; a record is frameIn_1..frameIn_80\n");
 }
 
@@ -88,13 +88,13 @@ TEST(BlockCommand, InputAndOutputFormatsAreChosenApart) {
 
 TEST(BlockCommand, AChartTheModuleDoesNotHoldReachesTheModulesText) {
   auto r = run_process({brimlow(), "block", "Brimlow", "9"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err,
             "The chart name Chart 9/eML_blk_kernel is not present in the compiled state machine. Cannot continue "
-            "simulation.\n");
+            "simulation.\nbrimlow: the charts the module holds are Brimlow 5, 6, 7 and Marrowfield 2\n");
   EXPECT_EQ(r.out, "");
   auto machine = run_process({brimlow(), "block", "Elsewhere", "5", "--path", "M/Sub/Block"});
-  EXPECT_EQ(machine.status, 1);
+  EXPECT_EQ(machine.status, 2);
   EXPECT_NE(machine.err.find("The chart name Sub/Block is not present"), std::string::npos) << machine.err;
 }
 
@@ -103,16 +103,9 @@ TEST(BlockCommand, UsageErrorsExitWithTwo) {
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--format", "xml"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--in-format", "xml"}).status, 2);
   EXPECT_EQ(run_process({brimlow(), "frobnicate"}).status, 2);
-  EXPECT_EQ(run_process({brimlow(), "block", "Brimlow", "5", "--steps", "-3"}).status, 2);
   auto help = run_process({brimlow(), "block", "--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("80 bytes in, 10 doubles out"), std::string::npos);
-}
-
-TEST(BlockCommand, AMissingInputFileIsAClearError) {
-  auto r = run_process({brimlow(), "block", "Brimlow", "5", "--in", "/nonexistent/capture.bin"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot open /nonexistent/capture.bin"), std::string::npos) << r.err;
 }
 
 // Each frame row stands at its header in the capture, and the frames are

@@ -212,7 +212,7 @@ TEST(StateFileCommand, EveryChartResumesFromASavedFileBitForBit) {
     auto wrong = testing_support::run_process(
         {testing_support::brimlow(), "block", "Brimlow", std::string(c.chart) == "5" ? "7" : "5", "--load-state", state},
         random_bytes(264));
-    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.status, 3);
     EXPECT_NE(wrong.err.find(state + ": the snapshot is of"), std::string::npos) << wrong.err;
     EXPECT_EQ(wrong.out, "") << "a refused file runs no step";
     std::filesystem::remove(state);

@@ -7,6 +7,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace testing_support {
 
@@ -29,6 +31,17 @@ Spawned spawn_process(const std::vector<std::string>& argv) {
   close(out[1]);
   close(err[1]);
   return {pid, in[1], out[0], err[0]};
+}
+
+bool wait_until_reading_input(int pid) {
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream in(path);
+    std::string call, fd;
+    if (in >> call >> fd && call == "0" && fd == "0x0") return true;  // read(0, ...)
+    usleep(10000);
+  }
+  return false;
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input) {

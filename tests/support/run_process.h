@@ -21,6 +21,11 @@ struct Spawned {
 };
 Spawned spawn_process(const std::vector<std::string>& argv);
 
+// Waits until the program blocks reading its standard input, which it does
+// only after it has used every byte written to it so far; false after ten
+// seconds without.
+bool wait_until_reading_input(int pid);
+
 // The command line under test.
 inline std::string brimlow() { return BRIMLOW_BIN; }
 
