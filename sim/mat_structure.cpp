@@ -79,7 +79,7 @@ class Walk {
   Tag tag(size_t at, size_t end, const std::string& label) const;
   Tag part(size_t at, const Tag& array, const std::string& label, uint32_t type, const char* what) const;
   void array(const Tag& m, ArrayName name, int depth);
-  size_t count_of(const Tag& dims, const std::string& label, std::string& size_text) const;
+  size_t count_of(const Tag& dims, const std::string& label) const;
   size_t numbers(size_t at, const Tag& m, const std::string& label, size_t count, uint32_t cls) const;
   size_t cells(size_t at, const Tag& m, const ArrayName& name, size_t count, int depth);
   size_t fields(size_t at, const Tag& m, const ArrayName& name, size_t count, int depth);
@@ -89,13 +89,12 @@ class Walk {
 
   const unsigned char* b_;
   size_t size_;
-  bool swap_ = false;  // the file was written with the other byte order
 };
 
 uint32_t Walk::word(size_t at) const {
   uint32_t w;
   std::memcpy(&w, b_ + at, sizeof w);
-  return swap_ ? __builtin_bswap32(w) : w;
+  return w;
 }
 
 // Bytes up to `to` of the element that ends at `end` must be in the file.
@@ -141,12 +140,11 @@ void Walk::header() {
     throw MatStructureError("cut short at byte " + std::to_string(size_) + ": the header needs " +
                             std::to_string(kHeaderBytes - size_) + " more bytes");
   const unsigned char* mark = b_ + kHeaderBytes - 2;
-  bool native = mark[0] == 'I' && mark[1] == 'M', other = mark[0] == 'M' && mark[1] == 'I';
-  if (!native && !other) damaged("not a MAT-file (level 5): its header does not end in the mark 'IM'");
-  swap_ = other;
+  if (mark[0] == 'M' && mark[1] == 'I')
+    throw MatStructureError("a MAT-file in big-endian byte order, which is not read here");
+  if (mark[0] != 'I' || mark[1] != 'M') damaged("not a MAT-file (level 5): its header does not end in the mark 'IM'");
   uint16_t version;
   std::memcpy(&version, b_ + kHeaderBytes - 4, sizeof version);
-  if (swap_) version = __builtin_bswap16(version);
   if (version != kLevel5) damaged("the header gives MAT-file version " + std::to_string(version) + ", not level 5");
 }
 
@@ -171,14 +169,16 @@ void Walk::file() {
 
 // The number of elements the dimensions give, refused when it overflows or
 // exceeds what the file's bytes could hold.
-size_t Walk::count_of(const Tag& dims, const std::string& label, std::string& size_text) const {
+size_t Walk::count_of(const Tag& dims, const std::string& label) const {
+  std::string size_text;
+  for (size_t at = dims.data; at < dims.end; at += 4)
+    size_text += (size_text.empty() ? "" : "x") + std::to_string(static_cast<int32_t>(word(at)));
   size_t count = 1;
   for (size_t at = dims.data; at < dims.end; at += 4) {
     int32_t d = static_cast<int32_t>(word(at));
-    size_text += (size_text.empty() ? "" : "x") + std::to_string(d);
     if (d < 0) damaged(label + " has a negative dimension (" + size_text + ")");
     if (__builtin_mul_overflow(count, static_cast<size_t>(d), &count) || count > size_)
-      damaged(label + " declares more elements (" + size_text + "...) than the file has bytes");
+      damaged(label + " declares " + size_text + " elements, more than the file has bytes");
   }
   return count;
 }
@@ -192,8 +192,7 @@ void Walk::array(const Tag& m, ArrayName name, int depth) {
   bool complex = word(flags.data) & kComplexFlag;
   Tag dims = part(flags.next, m, name.label, miINT32, "dimensions");
   if ((dims.end - dims.data) % 4 || dims.end - dims.data < 8) damaged(name.label + " has fewer than two dimensions");
-  std::string size_text;
-  size_t count = count_of(dims, name.label, size_text);
+  size_t count = count_of(dims, name.label);
   Tag own_name = part(dims.next, m, name.label, miINT8, "name");
   std::string own(reinterpret_cast<const char*>(b_ + own_name.data), own_name.end - own_name.data);
   if (depth == 0 && printable(own)) name.label = "element '" + own + "'";

@@ -99,6 +99,10 @@ bool RecordReader::next_raw(unsigned char* record) {
     size_t k = std::fread(record + got, 1, n - got, in_);
     got += k;
     input_taken_ += k;
+    if (k > 0 && interrupt_requested()) {  // what was read, and no more waiting
+      interrupted_ = got < n;
+      break;
+    }
     if (k > 0 || read_interrupted(in_)) continue;
     if (std::ferror(in_) && !interrupt_requested())
       throw RecordError("cannot read " + name_ + ": " + std::strerror(errno));
@@ -204,7 +208,9 @@ bool RecordReader::next_csv(unsigned char* record) {
         unused_.insert(unused_.end(), text_.begin(), text_.end());
         if (line_ended_) unused_.push_back('\n');
       }
-      if (!more) return false;
+      // While unused input is kept, a last line without its end is a part
+      // of a record still to come.
+      if (!more || (keep_ && !line_ended_)) return false;
       ++line_;
     } while (!holds_record(text_));
     if (text_.find('\0') != std::string::npos) refuse("the line holds a zero byte");

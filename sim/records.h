@@ -55,7 +55,7 @@ class RecordReader {
   void feed_first(std::vector<unsigned char> bytes) { first_ = std::move(bytes); }
   // Keeps the bytes read since the last mark_used(), so that a run can hand
   // on what no step used: unused() gives them, then the bytes fed first
-  // that are not read yet.
+  // that are not read yet. A csv line without its end is then no record.
   void keep_unused() { keep_ = true; }
   void mark_used() { unused_.clear(); }
   std::vector<unsigned char> unused() const;

@@ -50,6 +50,7 @@ std::vector<unsigned char> read_waiting_input(std::FILE* in, size_t limit) {
   if (fd < 0 || fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) return bytes;
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0) return bytes;
+  std::clearerr(in);  // the interrupted read left its error
   unsigned char block[1 << 16];
   while (bytes.size() < limit) {
     size_t wanted = std::min(sizeof block, limit - bytes.size());
