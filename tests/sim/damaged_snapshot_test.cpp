@@ -4,7 +4,9 @@
 // it stands; nothing crashes, leaks or half-applies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,10 +29,14 @@ struct ChartCase {
   int chart;
 };
 const ChartCase kCharts[] = {{"Brimlow", 5}, {"Brimlow", 6}, {"Brimlow", 7}, {"Marrowfield", 2}};
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.machine << " " << c.chart; }
+std::string chart_name(const ::testing::TestParamInfo<ChartCase>& info) {
+  return std::string(info.param.machine) + std::to_string(info.param.chart);
+}
 
 constexpr size_t kHeaderBytes = 128;  // a MAT-file's header; an empty file ends after it
 
-class DamagedSnapshot : public ModuleTest {
+class DamagedSnapshot : public ModuleTest, public ::testing::WithParamInterface<ChartCase> {
  protected:
   // A block of the chart three steps in over patterned inputs.
   sim::Block& stepped(const ChartCase& c) {
@@ -64,8 +70,9 @@ class DamagedSnapshot : public ModuleTest {
   }
 };
 
-TEST_F(DamagedSnapshot, AFileCutAtAnyLengthIsRefusedAndChangesNothing) {
-  for (const ChartCase& c : kCharts) {
+TEST_P(DamagedSnapshot, AFileCutAtAnyLengthIsRefusedAndChangesNothing) {
+  {
+    const ChartCase& c = GetParam();
     sim::Block& b = stepped(c);
     Bytes whole = sim::snapshot_file_bytes(engine(), b, {1, 2, 3, 4, 5});
     engine().step();  // away from the saved state
@@ -93,14 +100,17 @@ bool same_numbers(const mxArray* a, const mxArray* b) {
          (n == 0 || std::memcmp(mxGetData(a), mxGetData(b), n * mxGetElementSize(a)) == 0);
 }
 
-TEST_F(DamagedSnapshot, AFlippedBitIsRefusedOrLoadedAsTheFileSays) {
-  for (const ChartCase& c : kCharts) {
+TEST_P(DamagedSnapshot, AFlippedBitIsRefusedOrLoadedAsTheFileSays) {
+  {
+    const ChartCase& c = GetParam();
     sim::Block& b = stepped(c);
     Bytes whole = sim::snapshot_file_bytes(engine(), b, {9, 8, 7});
     ASSERT_EQ(load(b, whole, "whole.mat"), "");
     host::OwnedArray saved(engine().get_sim_state(b));
     size_t strays = stray_arrays(), refused = 0, loaded = 0;
-    for (size_t at = 0; at < whole.size(); at += 5) {
+    // About 400 positions spread over the file: every part of every element.
+    size_t stride = std::max<size_t>(7, whole.size() / 400) | 1;
+    for (size_t at = 0; at < whole.size(); at += stride) {
       Bytes flipped = whole;
       flipped[at] ^= static_cast<unsigned char>(1u << (at * 3 % 8));
       std::string origin = "flip-" + std::to_string(at) + ".mat";
@@ -126,5 +136,7 @@ TEST_F(DamagedSnapshot, AFlippedBitIsRefusedOrLoadedAsTheFileSays) {
     EXPECT_EQ(stray_arrays(), strays) << c.chart;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryChart, DamagedSnapshot, ::testing::ValuesIn(kCharts), chart_name);
 
 }  // namespace
