@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/run.h"
+#include "tests/support/alloc_counter.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/telemetry.h"
 
@@ -111,6 +112,26 @@ TEST_F(ExactResumption, PiecesCutOffRecordBoundariesWriteWhatTheWholeRunWrites) 
       ASSERT_NE(cuts.front() % 83, 0u);
       EXPECT_EQ(run_in_pieces(c, cuts), whole) << c.machine << " " << c.chart << ", first cut at " << cuts.front();
     }
+  }
+}
+
+TEST_F(ExactResumption, AStepAllocatesNothingWhetherOrNotAStateIsToBeSaved) {
+  Bytes input;
+  for (int k = 0; k < 40; ++k) input.insert(input.end(), {0x10, 0xAB, 0xAB, 0xAA});  // chunks of part-frames
+  while (input.size() < 83 * 400) input.push_back(static_cast<unsigned char>(input.size() * 13));
+  for (bool saving : {false, true}) {
+    sim::Model model;
+    model.blocks.push_back({"block", "Model/Block", "Brimlow", 6, -1, {}, "", saving ? state_file(0) : ""});
+    model.sources.push_back({"input", {{"block", "dataIn"}}, "", input, sim::RecordFormat::raw, sim::SourceEnd::stop});
+    model.sinks.push_back({"output", {{"block", "frameOut"}}, "/dev/null", sim::RecordFormat::raw});
+    sim::Run run(testing_support::shared_module(), model);
+    run.start();
+    for (int k = 0; k < 10; ++k) ASSERT_TRUE(run.step());
+    testing_support::AllocationCount allocations;
+    for (int k = 0; k < 300; ++k) ASSERT_TRUE(run.step());
+    EXPECT_EQ(allocations.count(), 0u) << (saving ? "saving" : "not saving");
+    run.finish(false, true);
+    run.terminate();
   }
 }
 
