@@ -295,9 +295,8 @@ std::string Run::step_place(const std::string& block_path) const {
   std::string ranges;
   for (const auto& s : sources_) {
     if (s->ended) continue;
-    std::string input = s->def.file.empty() || model_.sources.size() > 1 ? s->def.name : "input";
-    ranges += (ranges.empty() ? "" : ", ") + input_range_text(input, s->record_begin, s->record_end,
-                                                             s->reader->fed_first());
+    ranges += (ranges.empty() ? "" : ", ") +
+              input_range_text(s->def.name, s->record_begin, s->record_end, s->reader->fed_first());
   }
   return "at step " + std::to_string(steps() + 1) + " of block " + block_path +
          (ranges.empty() ? "" : " (" + ranges + ")");

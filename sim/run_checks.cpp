@@ -33,8 +33,8 @@ void check_files_apart(const std::vector<FileUse>& uses) {
                         (b.role == FileRole::loaded_snapshot && a.role == FileRole::saved_snapshot);
       if (checkpoint || !one_file(a, b)) continue;
       std::string names = a.name == b.name ? a.name : a.name + " and " + b.name + " are one file, which";
-      throw RunCheckError(names + " would be both " + use_text(a) + " and " + use_text(b) +
-                          "; name another file for one of them");
+      std::string uses = a.role == b.role ? use_text(a) + " twice" : "both " + use_text(a) + " and " + use_text(b);
+      throw RunCheckError(names + " would be " + uses + "; name another file for one of them");
     }
   }
 }

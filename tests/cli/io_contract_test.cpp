@@ -101,6 +101,9 @@ const IoCase kCases[] = {
     {"input as output", {"block", "Brimlow", "6", "--in", "{dir}/capture.bin", "--out", "{dir}/capture.bin"}, 3,
      "brimlow: {dir}/capture.bin would be both read as an input and written as an output; name another file for "
      "one of them\n"},
+    {"two outputs on one file", {"block", "Brimlow", "6", "--in", "{dir}/capture.bin", "--out", "{dir}/old.bin",
+                                 "--coverage", "{dir}/old.bin"}, 3,
+     "brimlow: {dir}/old.bin would be written as an output twice; name another file for one of them\n"},
     {"missing snapshot file", {"block", "Brimlow", "6", "--in", "{dir}/capture.bin", "--out", "{dir}/old.bin",
                                "--load-state", "{dir}/missing.mat"}, 3,
      "brimlow: cannot read {dir}/missing.mat: No such file or directory\n"},
