@@ -11,35 +11,31 @@
 
 namespace sim {
 
-BlockBytes::BlockBytes(Block& block) : S_(block.record()) {
+BlockBytes::BlockBytes(Block& block) {
+  SimStruct* S = block.record();
   size_t n = 0;
-  for (const host::WorkVector& w : S_->dwork) n += w.bytes.size();
-  for (const auto& out : S_->output_signals) n += out.size();
+  for (host::WorkVector& w : S->dwork)
+    if (!w.bytes.empty()) spans_.push_back({w.bytes.data(), w.bytes.size()});
+  for (auto& out : S->output_signals)
+    if (!out.empty()) spans_.push_back({out.data(), out.size()});
+  for (const Span& s : spans_) n += s.bytes;
   bytes_.resize(n);
   take();
 }
 
 void BlockBytes::take() {
   unsigned char* to = bytes_.data();
-  for (const host::WorkVector& w : S_->dwork) {
-    if (!w.bytes.empty()) std::memcpy(to, w.bytes.data(), w.bytes.size());
-    to += w.bytes.size();
-  }
-  for (const auto& out : S_->output_signals) {
-    if (!out.empty()) std::memcpy(to, out.data(), out.size());
-    to += out.size();
+  for (const Span& s : spans_) {
+    std::memcpy(to, s.at, s.bytes);
+    to += s.bytes;
   }
 }
 
 void BlockBytes::put_back() const {
   const unsigned char* from = bytes_.data();
-  for (host::WorkVector& w : S_->dwork) {
-    if (!w.bytes.empty()) std::memcpy(w.bytes.data(), from, w.bytes.size());
-    from += w.bytes.size();
-  }
-  for (auto& out : S_->output_signals) {
-    if (!out.empty()) std::memcpy(out.data(), from, out.size());
-    from += out.size();
+  for (const Span& s : spans_) {
+    std::memcpy(s.at, from, s.bytes);
+    from += s.bytes;
   }
 }
 

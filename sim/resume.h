@@ -23,7 +23,11 @@ class BlockBytes {
   void put_back() const;
 
  private:
-  SimStruct* S_;
+  struct Span {
+    unsigned char* at;
+    size_t bytes;
+  };
+  std::vector<Span> spans_;  // each work vector and output buffer, where it lies
   std::vector<unsigned char> bytes_;
 };
 

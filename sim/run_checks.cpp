@@ -7,10 +7,11 @@ namespace {
 bool writes(FileRole r) { return r == FileRole::output || r == FileRole::saved_snapshot; }
 
 // Whether the two uses name one regular file (or, for two outputs, one
-// target that does not exist yet).
+// file that does not exist yet).
 bool one_file(const FileUse& a, const FileUse& b) {
   if (a.identity.regular && b.identity.regular && a.identity.same_file(b.identity)) return true;
-  return writes(a.role) && writes(b.role) && !a.target.empty() && a.target == b.target;
+  bool replaced = !a.identity.exists || a.identity.regular;  // a device or a pipe is written in place
+  return writes(a.role) && writes(b.role) && replaced && !a.target.empty() && a.target == b.target;
 }
 
 std::string use_text(const FileUse& u) {
