@@ -302,22 +302,28 @@ std::string Run::step_place(const std::string& block_path) const {
          (ranges.empty() ? "" : " (" + ranges + ")");
 }
 
+// The block's snapshot file with the input no step used; a note on where
+// a run that loads it carries on, or "" when it is all the input there was.
+std::string Run::save_state(size_t block, bool interrupted, bool ended_early) {
+  OpenSource* source = source_kept_by(block);
+  std::vector<unsigned char> kept = source ? source->reader->unused() : std::vector<unsigned char>();
+  uint64_t read = source ? source->reader->input_taken() : 0;
+  if (source && interrupted && source->file) {
+    std::vector<unsigned char> waiting = read_waiting_input(source->file, kWaitingInputLimit);
+    kept.insert(kept.end(), waiting.begin(), waiting.end());
+    read += waiting.size();
+  }
+  std::vector<unsigned char> bytes = snapshot_file_bytes(engine_, *blocks_[block], kept);
+  state_files_[block]->write(bytes.data(), bytes.size());
+  return ended_early || !kept.empty() ? saved_state_note(block, source, kept.size(), read) : "";
+}
+
 std::vector<std::string> Run::finish(bool interrupted, bool ended_early) {
   std::vector<std::string> notes;
   for (size_t i = 0; i < blocks_.size(); ++i) {
-    OutputFile* file = state_files_[i].get();
-    if (!file) continue;
-    OpenSource* source = source_kept_by(i);
-    std::vector<unsigned char> kept = source ? source->reader->unused() : std::vector<unsigned char>();
-    uint64_t read = source ? source->reader->input_taken() : 0;
-    if (source && interrupted && source->file) {
-      std::vector<unsigned char> waiting = read_waiting_input(source->file, kWaitingInputLimit);
-      kept.insert(kept.end(), waiting.begin(), waiting.end());
-      read += waiting.size();
-    }
-    std::vector<unsigned char> bytes = snapshot_file_bytes(engine_, *blocks_[i], kept);
-    file->write(bytes.data(), bytes.size());
-    if (ended_early || !kept.empty()) notes.push_back(saved_state_note(i, source, kept.size(), read));
+    if (!state_files_[i]) continue;
+    std::string note = save_state(i, interrupted, ended_early);
+    if (!note.empty()) notes.push_back(note);
   }
   if (coverage_file_) {
     std::string text = coverage_text(module_);

@@ -88,6 +88,7 @@ class Run {
   bool read_sources();
   void write_sinks();
   OpenSource* source_kept_by(size_t block) const;
+  std::string save_state(size_t block, bool interrupted, bool ended_early);
   std::string saved_state_note(size_t block, const OpenSource* source, size_t kept, uint64_t read) const;
 
   Module& module_;
