@@ -20,17 +20,27 @@ unsigned new_file_mode() {
   return 0666 & ~mask;
 }
 
+// The file a name reaches through symbolic links, or "" when that is no
+// file in a folder (a link of /proc to an open file, or to a pipe).
+std::string file_in_folder(const std::string& name, const struct stat* named) {
+  std::error_code ec;
+  std::filesystem::path resolved = std::filesystem::weakly_canonical(name, ec);
+  if (!named) return ec || resolved.empty() ? name : resolved.string();  // a new file
+  struct stat st;
+  bool same = !ec && ::stat(resolved.c_str(), &st) == 0 && st.st_dev == named->st_dev && st.st_ino == named->st_ino;
+  return same ? resolved.string() : "";
+}
+
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : name_(std::move(path)) {
-  std::error_code ec;
-  std::filesystem::path resolved = std::filesystem::weakly_canonical(name_, ec);
-  target_ = ec || resolved.empty() ? name_ : resolved.string();
   struct stat st;
-  bool exists = ::stat(target_.c_str(), &st) == 0;
+  bool exists = ::stat(name_.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw OutputError("cannot write " + name_ + ": it is a directory");
-  if (exists && !S_ISREG(st.st_mode)) {
-    file_ = std::fopen(target_.c_str(), "wb");
+  target_ = file_in_folder(name_, exists ? &st : nullptr);
+  if (exists && (!S_ISREG(st.st_mode) || target_.empty())) {  // written in place
+    target_ = name_;
+    file_ = std::fopen(name_.c_str(), "wb");
     if (!file_) fail_write();
     return;
   }

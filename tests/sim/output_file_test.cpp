@@ -2,6 +2,7 @@
 // and after any failure, the target is the old file, and nothing is left
 // beside it.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,13 +48,24 @@ TEST_F(OutputFiles, TheTargetChangesOnlyAtCommit) {
   EXPECT_EQ(entries(), 1u);
 }
 
-TEST_F(OutputFiles, ALinkIsWrittenThroughAndADeviceInPlace) {
+TEST_F(OutputFiles, ALinkIsWrittenThroughAndADeviceOrAnOpenFileInPlace) {
   fs::create_symlink(dir_ + "/target.bin", dir_ + "/link.bin");
   sim::OutputFile through(dir_ + "/link.bin");
   through.write("new", 3);
   through.commit();
   EXPECT_TRUE(fs::is_symlink(dir_ + "/link.bin")) << "the link stays a link";
   EXPECT_EQ(text("target.bin"), "new");
+  int fd = memfd_create("brimlow-output-test", 0);  // a file that a link of /proc names
+  ASSERT_GE(fd, 0);
+  std::string in_memory = "/proc/self/fd/" + std::to_string(fd);
+  sim::OutputFile linked(in_memory);
+  linked.write("in memory", 9);
+  linked.commit();
+  char back[16] = {};
+  EXPECT_EQ(pread(fd, back, sizeof back, 0), 9);
+  EXPECT_STREQ(back, "in memory");
+  close(fd);
+  EXPECT_EQ(entries(), 2u) << "nothing left in the test's folder";
   sim::OutputFile device("/dev/null");
   device.write("anything", 8);
   EXPECT_NO_THROW(device.commit());
