@@ -1,11 +1,8 @@
 // `brimlow decode CAPTURE`: a capture of the link through a frame assembler
 // and a frame decoder in one run; a row per frame, and on stderr what the
 // capture held.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "sim/csv_format.h"
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
+#include "sim/input_file.h"
 
 namespace cli {
 
@@ -32,8 +30,7 @@ struct DecodeOptions {
 struct CaptureFile {
   std::FILE* file;
   std::vector<char> buffer = std::vector<char>(1 << 20);
-  explicit CaptureFile(const std::string& path) : file(path == "-" ? stdin : std::fopen(path.c_str(), "rb")) {
-    if (!file) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
+  explicit CaptureFile(const std::string& path) : file(sim::open_input(path)) {
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   }
   ~CaptureFile() {

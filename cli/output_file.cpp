@@ -6,36 +6,32 @@
 
 namespace cli {
 
-namespace {
-constexpr size_t kOutputBuffer = 1 << 16;
-}  // namespace
-
 OutputFile::OutputFile(const std::string& path)
-    : file_(path == "-" ? stdout : std::fopen(path.c_str(), "wb")), name_(path == "-" ? "standard output" : path) {
-  if (!file_) throw std::runtime_error("cannot open " + path + ": " + std::strerror(errno));
-  if (file_ == stdout) return;  // its buffer must outlive every later print
-  buffer_.resize(kOutputBuffer);
-  std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
-}
+    : file_(path == "-" ? nullptr : std::make_unique<sim::OutputFile>(path)),
+      stream_(file_ ? file_->stream() : stdout) {}
 
 OutputFile::~OutputFile() {
-  if (!file_) return;
-  std::fflush(file_);
-  if (file_ != stdout) std::fclose(file_);
+  if (!file_ && stream_) std::fflush(stream_);
 }
 
-void OutputFile::fail() const { throw std::runtime_error("cannot write " + name_ + ": " + std::strerror(errno)); }
-
 void OutputFile::write(const void* bytes, size_t n) {
-  if (std::fwrite(bytes, 1, n, file_) != n) fail();
+  if (file_) return file_->write(bytes, n);
+  if (std::fwrite(bytes, 1, n, stream_) != n) {
+    std::string text = std::string("cannot write standard output: ") + std::strerror(errno);
+    if (errno == EPIPE) throw sim::OutputClosed(text);
+    throw std::runtime_error(text);
+  }
 }
 
 void OutputFile::close() {
-  std::FILE* f = file_;
-  file_ = nullptr;
-  bool ok = std::fflush(f) == 0;
-  if (f != stdout) ok = std::fclose(f) == 0 && ok;
-  if (!ok) fail();
+  if (file_) return file_->commit();
+  std::FILE* f = stream_;
+  stream_ = nullptr;
+  if (f && std::fflush(f) != 0) {
+    std::string text = std::string("cannot write standard output: ") + std::strerror(errno);
+    if (errno == EPIPE) throw sim::OutputClosed(text);
+    throw std::runtime_error(text);
+  }
 }
 
 }  // namespace cli

@@ -17,12 +17,14 @@ int report_outcome(const sim::RunOutcome& outcome) {
 }
 
 void close_output(OutputFile& out, sim::RunOutcome& outcome) {
+  if (outcome.failure == sim::RunFailure::data) return;  // a run with a data error changes no file
   try {
     out.close();
+  } catch (const sim::OutputClosed&) {
+    outcome.reader_gone = true;
   } catch (const std::runtime_error& e) {
-    if (outcome.failure == sim::RunFailure::data) return;
     if (outcome.failure == sim::RunFailure::none) outcome.failure = sim::RunFailure::data;
-    outcome.errors.push_back({sim::RunFailure::data, e.what()});
+    outcome.errors.push_back({sim::RunFailure::data, e.what(), {}});
   }
 }
 

@@ -12,8 +12,9 @@ namespace cli {
 // gives it.
 int report_outcome(const sim::RunOutcome& outcome);
 
-// Closes the file a run wrote its results to; a failure is a data error of
-// the run, unless one already said that its writes failed.
+// Puts the file a run wrote its results to in its target's place, unless
+// the run had a data error (then the target stays as it was); a failure to
+// do so is a data error of the run.
 void close_output(OutputFile& out, sim::RunOutcome& outcome);
 
 }  // namespace cli

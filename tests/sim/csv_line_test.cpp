@@ -33,8 +33,8 @@ std::vector<LineCase> cases() {
   return {
       {"long line", "1," + std::string(kLong, ' ') + "2,3\n", {1, 2, 3}, nullptr},
       {"long number", std::string(kLong, '0') + "1234567,2,3\n", {1234567, 2, 3}, nullptr},
-      {"66 values past 64 KiB", many + "\n", {}, "line 1: too many values"},
-      {"zero byte", std::string("1,2") + '\0' + ",3\n", {}, "line 1: holds a zero byte"},
+      {"66 values past 64 KiB", many + "\n", {}, "1: 66 fields where a record has 3"},
+      {"zero byte", std::string("1,2") + '\0' + ",3\n", {}, "1: the line holds a zero byte"},
   };
 }
 
@@ -61,7 +61,7 @@ TEST(CsvLines, EveryLineIsReadWholeFromAStreamAndFromMemory) {
       std::vector<double> values;
       std::string refusal = read_all(*reader, values);
       EXPECT_EQ(values, c.record) << c.name;
-      if (c.refusal) EXPECT_NE(refusal.find(std::string("lines.csv: ") + c.refusal), std::string::npos) << c.name << ": " << refusal;
+      if (c.refusal) EXPECT_NE(refusal.find(std::string("lines.csv:") + c.refusal), std::string::npos) << c.name << ": " << refusal;
       else EXPECT_EQ(refusal, "") << c.name;
     }
   }
