@@ -4,6 +4,7 @@
 #include "registry/machines.h"
 
 #include "mex_services.h"
+#include "registry/machine_charts.h"
 #include "sf_runtime.h"
 
 namespace {
@@ -14,20 +15,21 @@ mxArray* Brimlow_optimization_info = nullptr;
 mxArray* Marrowfield_optimization_info = nullptr;
 
 struct MachineRow {
-  const char* name;
+  const registry::MachineCharts* machine;  // its name and charts
   int is_library;
-  int chart_count;
-  const char* main_machine;
+  const registry::MachineCharts* main_machine;
   uint32_t* machine_number;
   mxArray** optimization_info;
 };
 
-const MachineRow kBrimlowRow{"Brimlow", 0, 3, "Brimlow", &Brimlow_machine_number, &Brimlow_optimization_info};
-const MachineRow kMarrowfieldRow{"Marrowfield", 1, 1, "Brimlow", &Marrowfield_machine_number,
-                                 &Marrowfield_optimization_info};
+const MachineRow kBrimlowRow{&registry::kBrimlowCharts, 0, &registry::kBrimlowCharts, &Brimlow_machine_number,
+                             &Brimlow_optimization_info};
+const MachineRow kMarrowfieldRow{&registry::kMarrowfieldCharts, 1, &registry::kBrimlowCharts,
+                                 &Marrowfield_machine_number, &Marrowfield_optimization_info};
 
 void debug_initialize(const MachineRow& m) {
-  *m.machine_number = sf_debug_initialize_machine(m.name, "sfun", m.is_library, m.chart_count, 0, 0, 0);
+  int chart_count = static_cast<int>(m.machine->charts.size());
+  *m.machine_number = sf_debug_initialize_machine(m.machine->name, "sfun", m.is_library, chart_count, 0, 0, 0);
   sf_debug_set_machine_event_thresholds(*m.machine_number, 0, 0);
   sf_debug_set_machine_data_thresholds(*m.machine_number, 0);
 }
@@ -35,7 +37,7 @@ void debug_initialize(const MachineRow& m) {
 mxArray* load_optimization_info(const MachineRow& m) {
   if (*m.optimization_info) return *m.optimization_info;
   mxArray* args[] = {mxCreateString("Private"), mxCreateString("preload_infomatman_for_rtw_optimization_info"),
-                     mxCreateString(m.name), mxCreateString(m.main_machine)};
+                     mxCreateString(m.machine->name), mxCreateString(m.main_machine->name)};
   mxArray* info = nullptr;
   int failed = sf_mex_call("sf", 1, &info, 4, args);
   for (mxArray* a : args) mxDestroyArray(a);
@@ -92,8 +94,8 @@ void Brimlow_unload_optimization_info() { unload_optimization_info(kBrimlowRow);
 void Marrowfield_unload_optimization_info() { unload_optimization_info(kMarrowfieldRow); }
 
 namespace chart {
-const MachineServices kBrimlowMachine{"Brimlow", &Brimlow_machine_number, Brimlow_load_optimization_info,
+const MachineServices kBrimlowMachine{&Brimlow_machine_number, Brimlow_load_optimization_info,
                                       Brimlow_unload_optimization_info};
-const MachineServices kMarrowfieldMachine{"Marrowfield", &Marrowfield_machine_number,
-                                          Marrowfield_load_optimization_info, Marrowfield_unload_optimization_info};
+const MachineServices kMarrowfieldMachine{&Marrowfield_machine_number, Marrowfield_load_optimization_info,
+                                          Marrowfield_unload_optimization_info};
 }  // namespace chart

@@ -1,6 +1,5 @@
 #include "charts/common/chart_instance.h"
 
-#include "charts/common/chart_spec.h"
 #include "charts/common/chart_step.h"
 
 namespace chart {
@@ -16,9 +15,5 @@ double& current_time() {
 }
 
 void refuse_out_of_bounds() { sf_error_stop("Simulation stopped due to out of bounds error."); }
-
-void refuse_work_vector(int index, int count) {
-  sf_error_stop("Stateflow Internal Error: \nThe block has %d work vectors; work vector %d was asked for.\n", count, index);
-}
 
 }  // namespace chart

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-#include "simstruct.h"
+#include "charts/common/chart_data.h"
 #include "chart_info.h"
 #include "sf_runtime.h"
+#include "simstruct.h"
 
 namespace chart {
 
@@ -18,18 +19,13 @@ struct ChartInstance {
   SFc_chart_info info;      // the block's user data points here
   uint32_t chartNumber;     // from debugger registration
   uint32_t instanceNumber;  // from debugger registration
-  const ChartSpec* def;    // the chart this instance runs
+  const ChartSpec* spec;    // the chart this instance runs
 };
 
 // The instance whose info record the block's user data points at.
 ChartInstance* instance_of(SimStruct* S);
 
-// Work vectors 0 to 3, common to every chart.
-enum : int { kCurrentEvent = 0, kReservedFlag = 1, kRestoredFlag = 2, kActivity = 3, kFirstPersistent = 4 };
-
 // The current simulation time, shared by every chart and machine.
 double& current_time();
 
-
 }  // namespace chart
-

@@ -9,16 +9,17 @@ namespace {
 constexpr uint32_t kModelCompileOnly = 0x8000;
 constexpr int kScopeInput = 1, kScopeOutput = 2;
 
-void declare_chart(const ChartSpec& def, uint32_t machine, uint32_t number) {
+void declare_chart(const ChartDefinition& def, uint32_t machine, uint32_t number) {
   sf_debug_set_chart_values(machine, number, 1, 0, 0, 0);
-  for (const PortDesc& in : def.inputs) sf_debug_declare_data(machine, number, in.data, kScopeInput, 1, 0, in.name);
-  for (const PortDesc& out : def.outputs) sf_debug_declare_data(machine, number, out.data, kScopeOutput, 0, 1, out.name);
+  for (const PortData& in : def.inputs) sf_debug_declare_data(machine, number, in.data, kScopeInput, 1, 0, in.name);
+  for (const PortData& out : def.outputs) sf_debug_declare_data(machine, number, out.data, kScopeOutput, 0, 1, out.name);
   sf_debug_set_chart_settings(machine, number, 0, 0, 2, 0, 0);
 }
 
-void declare_coverage(const ScriptDesc& script, const sf_numbers& n) {
+void declare_coverage(const ScriptData& script, const sf_numbers& n) {
   sf_cov_register_instance(&n, 0, 0, 0);
-  sf_cov_declare_script(&n, 0, script.ifs, script.fors, script.conditions, script.decisions);
+  sf_cov_declare_script(&n, 0, static_cast<int>(script.if_points.size()), static_cast<int>(script.for_loops.size()),
+                        script.conditions, script.decisions);
   sf_cov_declare_function(&n, 0, 0, "eML_blk_kernel", 0, -1, script.length);
   int k = 0;
   for (const ForLoopPoint& f : script.for_loops) sf_cov_declare_for(&n, 0, k++, f.start, f.header_end, f.end);
@@ -29,23 +30,31 @@ void declare_coverage(const ScriptDesc& script, const sf_numbers& n) {
   sf_cov_declare_instance_object(&n, 0, 0, 0, 1, 0);
 }
 
-void declare_data_values(const ChartSpec& def, SimStruct* S, const sf_numbers& n) {
-  for (const PortDesc& in : def.inputs)
-    sf_debug_declare_data_type(&n, in.data, in.type, in.width, 1, 1.0, in.export_value, nullptr);
-  for (const PortDesc& out : def.outputs)
-    sf_debug_declare_data_type(&n, out.data, out.type, out.width, 1, 1.0, out.export_value, out.import_value);
-  for (const PortDesc& in : def.inputs)
+// Inputs are read-only to the debugger; outputs it may change.
+void declare_data_values(const ChartSpec& spec, SimStruct* S, const sf_numbers& n) {
+  const ChartDefinition& def = *spec.def;
+  for (size_t k = 0; k < def.inputs.size(); ++k) {
+    const PortData& in = def.inputs[k];
+    sf_debug_declare_data_type(&n, in.data, in.type, in.width, 1, 1.0, spec.input_code[k].export_value, nullptr);
+  }
+  for (size_t k = 0; k < def.outputs.size(); ++k) {
+    const PortData& out = def.outputs[k];
+    const PortCode& code = spec.output_code[k];
+    sf_debug_declare_data_type(&n, out.data, out.type, out.width, 1, 1.0, code.export_value, code.import_value);
+  }
+  for (const PortData& in : def.inputs)
     sf_debug_set_data_address(&n, in.data, const_cast<void*>(sf_get_input_port_signal(S, in.port)));
-  for (const PortDesc& out : def.outputs) sf_debug_set_data_address(&n, out.data, ssGetOutputPortSignal(S, out.port));
+  for (const PortData& out : def.outputs) sf_debug_set_data_address(&n, out.data, ssGetOutputPortSignal(S, out.port));
 }
 
 }  // namespace
 
 void register_with_debugger(ChartInstance* c, bool full) {
   SimStruct* S = c->simStruct;
-  const ChartSpec& def = *c->def;
+  const ChartSpec& spec = *c->spec;
+  const ChartDefinition& def = *spec.def;
   if (sf_is_generating_code(S)) return;
-  uint32_t machine = *def.machine->machine_number;
+  uint32_t machine = *spec.machine->machine_number;
   if (!full || (ssGetRootModelFlags(S) & kModelCompileOnly)) {
     sf_debug_reset_instance(machine, c->chartNumber, c->instanceNumber);
     return;
@@ -60,7 +69,7 @@ void register_with_debugger(ChartInstance* c, bool full) {
     static const int kDeclaration[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     sf_debug_chart_declaration(machine, c->chartNumber, kDeclaration);
   }
-  declare_data_values(def, S, n);
+  declare_data_values(spec, S, n);
 }
 
 }  // namespace chart

@@ -4,6 +4,7 @@
 // only to fail, so a step costs nothing extra when nobody listens.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -21,16 +22,20 @@ struct Step {
   sf_numbers n;
   int position;    // the chart's position in its machine
   int32_t* event;  // work vector 0, currentEvent
-  void* const* dwork = nullptr;  // every work vector's data, read once per step
+  void* const* dwork = nullptr;  // every work vector's data, bound and checked once per step
   int dwork_count = 0;
+  std::array<const void*, kMaxInputs> inputs{};  // each input port's signal, located once per step
 
   template <class T>
   T* work(int index) const {
     if (index < 0 || index >= dwork_count) refuse_work_vector(index, dwork_count);
     return static_cast<T*>(dwork[index]);
   }
+  // A work vector of the chart's definition, after the step's binding check.
   template <class T>
-  const T* input(int port) const { return static_cast<const T*>(sf_get_input_port_signal(S, port)); }
+  T* bound(int index) const { return static_cast<T*>(dwork[index]); }
+  template <class T>
+  const T* input(int port) const { return static_cast<const T*>(inputs[static_cast<size_t>(port)]); }
   template <class T>
   T* output(int port) const { return static_cast<T*>(ssGetOutputPortSignal(S, port)); }
 };

@@ -32,7 +32,7 @@ mxArray* port_type(DTypeId type) {
 }
 
 // Ports are vectors of `width` rows (scalars 1-by-1), real.
-mxArray* port_list(std::span<const PortDesc> ports) {
+mxArray* port_list(std::span<const PortData> ports) {
   const char* fields[] = {"size", "type", "complexity"};
   host::OwnedArray list(mxCreateStructMatrix_730(1, ports.size(), 3, fields));
   for (size_t i = 0; i < ports.size(); ++i) {
@@ -84,20 +84,20 @@ size_t record_count(std::span<const ResolvedRows> parts) {
 
 }  // namespace
 
-void write_check_sum(const ChartSpec& def, mxArray* checksum) {
+void write_check_sum(const ChartDefinition& def, mxArray* checksum) {
   double* out = mxGetPr(checksum);
   for (int i = 0; i < 4; ++i) out[i] = def.chart_checksum[i];
 }
 
-mxArray* testpoint_info(const ChartSpec& def) {
-  const char* texts[] = {def.descriptions->testpoint_text};
+mxArray* testpoint_info(const ChartDefinition& def) {
+  const char* texts[] = {def.testpoint_text};
   return sf_decode_struct_array(texts, 1, 1);
 }
 
-mxArray* autoinheritance_info(const ChartSpec& def) {
+mxArray* autoinheritance_info(const ChartDefinition& def) {
   const char* fields[] = {"checksum", "inputs", "parameters", "outputs", "locals"};
   host::OwnedArray info(mxCreateStructMatrix_730(1, 1, 5, fields));
-  mxSetField_730(info.get(), 0, "checksum", mxCreateString(def.descriptions->autoinheritance_checksum));
+  mxSetField_730(info.get(), 0, "checksum", mxCreateString(def.autoinheritance_checksum));
   mxSetField_730(info.get(), 0, "inputs", port_list(def.inputs));
   mxSetField_730(info.get(), 0, "parameters", empty_double());
   mxSetField_730(info.get(), 0, "outputs", port_list(def.outputs));
@@ -105,8 +105,8 @@ mxArray* autoinheritance_info(const ChartSpec& def) {
   return info.release();
 }
 
-mxArray* resolved_functions_info(const ChartSpec& def) {
-  std::span<const ResolvedRows> parts = def.descriptions->resolved_functions;
+mxArray* resolved_functions_info(const ChartSpec& spec) {
+  std::span<const ResolvedRows> parts = spec.resolved_functions->parts;
   if (parts.empty()) return mxCreateDoubleMatrix_730(0, 1, mxREAL);
   host::OwnedArray table(mxCreateStructMatrix_730(record_count(parts), 1, 0, nullptr));
   mwIndex index = 0;

@@ -1,6 +1,6 @@
 // What each chart tells the host's tools about itself: its checksum, its
-// test point, its autoinheritance description and the library functions its
-// script was compiled against. Every record is built afresh on request and
+// test point, its autoinheritance description (all three from its
+// definition) and the library functions its script was compiled against. Every record is built afresh on request and
 // handed to the caller, who owns it.
 #pragma once
 
@@ -29,31 +29,29 @@ struct ResolvedFunction {
 
 using ResolvedRows = std::span<const ResolvedFunction>;
 
-struct ChartDescriptions {
-  const char* autoinheritance_checksum;
-  const char* testpoint_text;        // encoded struct-array text of the one test point
+struct ResolvedFunctionTable {
   // Filled in this order into one table; no parts means the chart resolved
   // nothing and its table is a 0-by-1 double array.
-  std::span<const ResolvedRows> resolved_functions;
+  std::span<const ResolvedRows> parts;
 };
 
-extern const ChartDescriptions kC5Descriptions;
-extern const ChartDescriptions kC6Descriptions;
-extern const ChartDescriptions kC7Descriptions;
-extern const ChartDescriptions kC2Descriptions;
+extern const ResolvedFunctionTable kC5ResolvedFunctions;
+extern const ResolvedFunctionTable kC6ResolvedFunctions;
+extern const ResolvedFunctionTable kC7ResolvedFunctions;
+extern const ResolvedFunctionTable kC2ResolvedFunctions;
 
 // Writes the chart's four checksum numbers into a 1-by-4 double array.
-void write_check_sum(const ChartSpec& def, mxArray* checksum);
+void write_check_sum(const ChartDefinition& def, mxArray* checksum);
 
 // The 1-by-1 struct "varName", "path" of the chart's activity flag, decoded
 // by the host; a failing decode stops.
-mxArray* testpoint_info(const ChartSpec& def);
+mxArray* testpoint_info(const ChartDefinition& def);
 
 // The 1-by-1 struct "checksum", "inputs", "parameters", "outputs", "locals".
-mxArray* autoinheritance_info(const ChartSpec& def);
+mxArray* autoinheritance_info(const ChartDefinition& def);
 
 // The n-by-1 struct array "nameCaptureInfo", finished by the host's name
 // capture step; a chart without resolved functions gives a 0-by-1 double.
-mxArray* resolved_functions_info(const ChartSpec& def);
+mxArray* resolved_functions_info(const ChartSpec& spec);
 
 }  // namespace chart

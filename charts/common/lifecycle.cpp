@@ -1,5 +1,5 @@
 // Set work widths, start, process parameters and the callbacks of the chart
-// info record, read from the per-chart table.
+// info record, read from the chart's definition and its table entry.
 #include "charts/common/lifecycle.h"
 
 #include <new>
@@ -19,10 +19,11 @@ constexpr uint32_t kOptionChart = 1u << 29;
 
 bool generated_or_external(SimStruct* S) { return sf_is_generating_code(S) || sf_is_external_mode(S); }
 
-void declare_code_generation(const ChartSpec& def, SimStruct* S) {
+void declare_code_generation(const ChartSpec& spec, SimStruct* S) {
+  const ChartDefinition& def = *spec.def;
   const char* key = def.specialization_key;
   int chart = def.chart_file_number;
-  mxArray* info = def.machine->load_optimization_info();
+  mxArray* info = spec.machine->load_optimization_info();
   int inlinable = host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "chart_inlinable"));
   ssCallHostSetting(S, SS_SETTING_INLINABLE, inlinable, nullptr);
   ssSetRTWCG(S, host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "RTWCG")) & 1);
@@ -33,7 +34,7 @@ void declare_code_generation(const ChartSpec& def, SimStruct* S) {
     ssCallHostSetting(S, SS_SETTING_GATEWAY_INLINED_ONCE, host::truncate_to_int32(v), nullptr);
   }
   if (inlinable) {
-    for (const PortDesc& in : def.inputs) ssSetInputPortOptimOpts(S, in.port, 1);
+    for (const PortData& in : def.inputs) ssSetInputPortOptimOpts(S, in.port, 1);
     sf_mark_expressionable_inputs(S, info, chart, key, def.reusable_inputs);
     sf_mark_reusable_outputs(S, info, chart, key, def.reusable_outputs);
   }
@@ -54,20 +55,20 @@ void fill_info(ChartInstance* c) {
   info.onEnable = on_enable;
   info.onDisable = on_disable;
   info.onGetSimState = get_sim_state;
-  info.simStateInfo = c->def->sim_state_info;
+  info.simStateInfo = c->spec->sim_state_info;
   info.onSetSimState = set_sim_state;
   info.onWriteRtw = on_write_rtw;
-  info.onSetWorkWidths = c->def->set_work_widths;
-  info.onStart = c->def->start;
+  info.onSetWorkWidths = c->spec->set_work_widths;
+  info.onStart = c->spec->start;
 }
 
 }  // namespace
 
-void set_work_widths(const ChartSpec& def, SimStruct* S) {
-  if (generated_or_external(S)) declare_code_generation(def, S);
-  else register_work_vectors(def, S);
+void set_work_widths(const ChartSpec& spec, SimStruct* S) {
+  if (generated_or_external(S)) declare_code_generation(spec, S);
+  else register_work_vectors(*spec.def, S);
   ssSetOptions(S, ssGetOptions(S) | kOptionChart);
-  for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, def.host_checksum[i]);
+  for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, spec.def->host_checksum[i]);
   ssSetmdlDerivatives(S, nullptr);
   ssSetFlags(S, ssGetFlags(S) | kFlagChart);
   if (ssOffersHostSetting(S, SS_SETTING_WORK_WIDTHS_SET)) {
@@ -76,11 +77,11 @@ void set_work_widths(const ChartSpec& def, SimStruct* S) {
   }
 }
 
-void start(const ChartSpec& def, SimStruct* S) {
+void start(const ChartSpec& spec, SimStruct* S) {
   void* memory = mxCalloc(1, sizeof(ChartInstance));
   if (!memory) sf_error_stop("Could not allocate memory for chart instance.");
   auto* c = new (memory) ChartInstance{};
-  c->def = &def;
+  c->spec = &spec;
   fill_info(c);
   c->simStruct = S;
   ssSetUserData(S, &c->info);
@@ -98,13 +99,13 @@ void process_parameters(const ChartSpec&, SimStruct* S) {
 void on_initialize(void* instance) {
   auto* c = static_cast<ChartInstance*>(instance);
   SimStruct* S = c->simStruct;
-  check_persistent_variables(*c->def, S);
+  check_persistent_variables(*c->spec, S);
   register_with_debugger(c, false);
   Step s = step_of(c);  // a block without the chart's work vectors stops here
   *s.event = -1;
   current_time() = ssGetT(S);
   *s.work<uint8_t>(kActivity) = 0;
-  for (const PersistentDesc& p : c->def->persistents) *s.work<bool>(p.value_index + 1) = false;
+  for (const PersistentData& p : c->spec->def->persistents) *s.work<bool>(p.value_index + 1) = false;
 }
 
 void on_terminate(void* instance) {
@@ -112,7 +113,7 @@ void on_terminate(void* instance) {
   const MachineServices* machine = nullptr;
   if (c) {
     SimStruct* S = c->simStruct;
-    machine = c->def->machine;
+    machine = c->spec->machine;
     if (generated_or_external(S)) sf_free_codegen_dwork_info(S);
     c->~ChartInstance();
     mxFree(c);

@@ -1,7 +1,6 @@
-// What a chart needs of the machine that holds it: the machine's name, the
-// number its debugger registration gave out, and its cached optimisation
-// info. The registry defines one record per machine; the charts see only
-// this header of it.
+// What a chart needs of the machine that holds it: the number its debugger
+// registration gave out, and its cached optimisation info. The registry
+// defines one record per machine; the charts see only this header of it.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 namespace chart {
 
 struct MachineServices {
-  const char* name;
   uint32_t* machine_number;              // from the machine's debugger registration
   mxArray* (*load_optimization_info)();  // cached, persistent
   void (*unload_optimization_info)();

@@ -2,6 +2,7 @@
 
 #include "charts/common/chart_instance.h"
 #include "charts/common/descriptions.h"
+#include "charts/common/work_vectors.h"
 #include "owned_array.h"
 #include "sf_runtime.h"
 
@@ -30,14 +31,14 @@ struct Slot {
   bool* not_empty;  // persistent variables only
 };
 
-Slot slot_of(const ChartSpec& def, SimStruct* S, const SnapshotItem& item) {
+Slot slot_of(const ChartDefinition& def, SimStruct* S, const SnapshotItem& item) {
   switch (item.kind) {
     case SnapshotKind::output: {
-      const PortDesc& out = def.outputs[static_cast<size_t>(item.ref)];
+      const PortData& out = def.outputs[static_cast<size_t>(item.ref)];
       return {out.name, ssGetOutputPortSignal(S, out.port), class_of(out.type), out.width, nullptr};
     }
     case SnapshotKind::persistent: {
-      const PersistentDesc& p = def.persistents[static_cast<size_t>(item.ref)];
+      const PersistentData& p = def.persistents[static_cast<size_t>(item.ref)];
       return {p.name, ssGetDWork(S, p.value_index), class_of(p.type), p.width,
               static_cast<bool*>(ssGetDWork(S, p.value_index + 1))};
     }
@@ -47,15 +48,20 @@ Slot slot_of(const ChartSpec& def, SimStruct* S, const SnapshotItem& item) {
   }
 }
 
-const ChartSpec& spec_of(SimStruct* S) {
+const ChartDefinition& definition_of(SimStruct* S) {
   ChartInstance* c = instance_of(S);
   if (!c) sf_error_stop("%s", "Stateflow Internal Error: \nThe block has no chart instance.\n");
-  return *c->def;
+  return *c->spec->def;
+}
+
+// The snapshot reads and writes every item's work vector whole.
+void bind_work_vectors(const ChartDefinition& def, SimStruct* S) {
+  check_work_vectors(def, S, ssGetDWorkTable(S));
 }
 
 // Calls "sfprivate" with (request, the block's handle, value, description)
 // and gives the first result, or stops with the request's failure text.
-mxArray* convert(const ChartSpec& def, SimStruct* S, const char* request, mxArray* value) {
+mxArray* convert(const ChartDefinition& def, SimStruct* S, const char* request, mxArray* value) {
   OwnedArray held_value(value);
   OwnedArray name(mxCreateString(request)), handle(mxCreateDoubleScalar(sf_block_handle(S)));
   OwnedArray description(sim_state_info(def));
@@ -68,7 +74,8 @@ mxArray* convert(const ChartSpec& def, SimStruct* S, const char* request, mxArra
 
 }  // namespace
 
-mxArray* build_raw_snapshot(const ChartSpec& def, SimStruct* S) {
+mxArray* build_raw_snapshot(const ChartDefinition& def, SimStruct* S) {
+  bind_work_vectors(def, S);
   OwnedArray raw(mxCreateCellMatrix_700(def.snapshot.size(), 1));
   for (size_t i = 0; i < def.snapshot.size(); ++i) {
     Slot s = slot_of(def, S, def.snapshot[i]);
@@ -79,7 +86,8 @@ mxArray* build_raw_snapshot(const ChartSpec& def, SimStruct* S) {
   return raw.release();
 }
 
-void apply_raw_snapshot(const ChartSpec& def, SimStruct* S, const mxArray* raw) {
+void apply_raw_snapshot(const ChartDefinition& def, SimStruct* S, const mxArray* raw) {
+  bind_work_vectors(def, S);
   *static_cast<bool*>(ssGetDWork(S, kRestoredFlag)) = true;
   if (!raw || !mxIsCell(raw) || mxGetNumberOfElements(raw) != def.snapshot.size())
     sf_error_stop("The simulation state of %s must be a cell array of %zu elements.", def.dispatcher_name,
@@ -98,7 +106,7 @@ void apply_raw_snapshot(const ChartSpec& def, SimStruct* S, const mxArray* raw) 
   }
 }
 
-mxArray* sim_state_info(const ChartSpec& def) {
+mxArray* sim_state_info(const ChartDefinition& def) {
   static const char* kFields[] = {"chartChecksum", "varInfo"};
   OwnedArray info(mxCreateStructMatrix_730(1, 1, 2, kFields));
   mxArray* checksum = mxCreateDoubleMatrix_730(1, 4, mxREAL);
@@ -111,12 +119,12 @@ mxArray* sim_state_info(const ChartSpec& def) {
 }
 
 mxArray* get_sim_state(SimStruct* S) {
-  const ChartSpec& def = spec_of(S);
+  const ChartDefinition& def = definition_of(S);
   return convert(def, S, "chart_simctx_raw2high", build_raw_snapshot(def, S));
 }
 
 void set_sim_state(SimStruct* S, const mxArray* state) {
-  const ChartSpec& def = spec_of(S);
+  const ChartDefinition& def = definition_of(S);
   if (!state) sf_error_stop("%s", "Stateflow Internal Error: \nNo simulation state was given to restore.\n");
   OwnedArray result(convert(def, S, "chart_simctx_high2raw", mxDuplicateArray(state)));
   OwnedArray raw(mxDuplicateArray(result.get()));

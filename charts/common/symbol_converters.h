@@ -25,6 +25,14 @@ template <> constexpr DTypeId type_of<uint32_t>() { return SS_UINT32; }
 template <> constexpr DTypeId type_of<int32_t>() { return SS_INT32; }
 template <> constexpr DTypeId type_of<bool>() { return SS_BOOLEAN; }
 
+// The C++ element of a host element type.
+template <DTypeId Type> struct element_of;
+template <> struct element_of<SS_DOUBLE> { using type = double; };
+template <> struct element_of<SS_UINT8> { using type = uint8_t; };
+template <> struct element_of<SS_UINT32> { using type = uint32_t; };
+template <> struct element_of<SS_INT32> { using type = int32_t; };
+template <> struct element_of<SS_BOOLEAN> { using type = bool; };
+
 // A plain value of rows-by-cols elements of T at the address.
 template <class T, int Rows, int Cols>
 mxArray* get_value(void* address) {

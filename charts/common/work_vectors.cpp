@@ -2,23 +2,25 @@
 
 #include <cstring>
 
+#include "charts/common/definition_builders.h"
 #include "owned_array.h"
-#include "truncate.h"
 #include "sf_runtime.h"
+#include "truncate.h"
 
 namespace chart {
 namespace {
 
-
 DTypeId type_named(const char* name) {
-  static const struct { const char* name; DTypeId type; } kTypes[] = {
-      {"double", SS_DOUBLE}, {"single", SS_SINGLE}, {"int8", SS_INT8},     {"uint8", SS_UINT8},
-      {"int16", SS_INT16},   {"uint16", SS_UINT16}, {"int32", SS_INT32},   {"uint32", SS_UINT32},
-      {"boolean", SS_BOOLEAN}};
-  for (const auto& t : kTypes) {
-    if (std::strcmp(name, t.name) == 0) return t.type;
+  for (int t = 0; t < SS_TYPE_COUNT; ++t) {
+    const char* known = type_name(static_cast<DTypeId>(t));
+    if (known && std::strcmp(name, known) == 0) return static_cast<DTypeId>(t);
   }
   sf_error_stop("Stateflow Internal Error: \nUnknown work vector type '%s'.\n", name);
+}
+
+const char* name_of_type(DTypeId type) {
+  const char* name = type_name(type);
+  return name ? name : "an unknown type";
 }
 
 int width_of(const mxArray* size) {
@@ -41,9 +43,29 @@ constexpr const char* kPersistentMismatch =
 
 }  // namespace
 
-void register_work_vectors(const ChartSpec& def, SimStruct* S) {
-  host::OwnedArray list(sf_decode_struct_array(def.dwork_texts.data(), static_cast<int>(def.dwork_texts.size()),
-                                               def.dwork_count));
+void refuse_work_vector(int index, int count) {
+  sf_error_stop("Stateflow Internal Error: \nThe block has %d work vectors; work vector %d was asked for.\n", count, index);
+}
+
+void stop_on_work_vector_difference(const ChartDefinition& def, SimStruct* S, const ssDWorkTable& table) {
+  const auto n = static_cast<int>(def.work_vectors.size());
+  if (table.count < n) refuse_work_vector(table.count, table.count);
+  const ssDWorkShape* registered = table.shapes;
+  for (int i = 0; i < n; ++i) {
+    const WorkVectorData& expected = def.work_vectors[static_cast<size_t>(i)];
+    if (registered[i].type == expected.type && registered[i].width == expected.width) continue;
+    sf_error_stop(
+        "Stateflow Internal Error: \nWork vector %d of block '%s' (chart %d of %s) is %s of width %d; the chart "
+        "expects %s of width %d.\nRegister the work vectors that the chart declares.\n",
+        i, ssGetPath(S), def.chart_file_number, def.machine, name_of_type(registered[i].type), registered[i].width,
+        name_of_type(expected.type), expected.width);
+  }
+}
+
+void register_work_vectors(const ChartDefinition& def, SimStruct* S) {
+  host::OwnedArray list(sf_decode_struct_array(def.work_vector_texts.data(),
+                                               static_cast<int>(def.work_vector_texts.size()),
+                                               static_cast<int>(def.work_vectors.size())));
   int n = static_cast<int>(mxGetNumberOfElements(list.get()));
   ssSetNumDWork(S, n);
   for (int i = 0; i < n; ++i) {
@@ -56,9 +78,10 @@ void register_work_vectors(const ChartSpec& def, SimStruct* S) {
   }
 }
 
-void check_persistent_variables(const ChartSpec& def, SimStruct* S) {
+void check_persistent_variables(const ChartSpec& spec, SimStruct* S) {
   if (!sf_is_generating_code(S) && !sf_is_external_mode(S)) return;
-  mxArray* info = def.machine->load_optimization_info();
+  const ChartDefinition& def = *spec.def;
+  mxArray* info = spec.machine->load_optimization_info();
   host::OwnedArray words(sf_optim_info_array(S, info, def.chart_file_number, def.specialization_key, "dworkChecksum"));
   if (!words.get()) return;
   const double* p = mxGetPr(words.get());

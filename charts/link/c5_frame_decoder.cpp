@@ -7,34 +7,37 @@
 #include "charts/common/chart_bodies.h"
 #include "charts/common/integer_division.h"
 #include "charts/common/symbol_converters.h"
+#include "charts/link/c5_definition.h"
 
 namespace chart {
 
 namespace {
+using namespace c5;
+
 constexpr const char* kTypecastTarget =
     "frameOut(k+1) = typecast((uint8([frameIn((k+1)*8:-1:k*8+1)])),'double')";
 }  // namespace
 
 void c5_Brimlow_body(const Step& s) {
   entry(s, kEntryBody);
-  uint8_t frameIn[80];
+  uint8_t frameIn[kFrameLength];
   std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
   double nargin = 1, nargout = 1;
-  double frameOut[10];
-  SymbolScope scope(4);
+  double frameOut[kValues];
+  SymbolScope scope(kSymbolCount);
   scope.add("nargin", &nargin, 0, get_value<double, 1, 1>);
   scope.add("nargout", &nargout, 1, get_value<double, 1, 1>);
-  scope.add("frameIn", frameIn, 2, get_value<uint8_t, 80, 1>);
-  scope.add("frameOut", frameOut, 3, get_value<double, 10, 1>, set_value<double, 10, 1>);
+  scope.add("frameIn", frameIn, 2, get_value<uint8_t, kFrameLength, 1>);
+  scope.add("frameOut", frameOut, 3, get_value<double, kValues, 1>, set_value<double, kValues, 1>);
   cover(s, SF_COV_SCRIPT, 0, 0);
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 9);
-  for (int32_t k = 0; k < 10; ++k) {
+  for (int32_t k = 0; k < kValues; ++k) {
     cover(s, SF_COV_FOR, 0, 1);
     line(s, 10);
-    double hi = (static_cast<double>(k) + 1.0) * 8.0;
-    double lo = static_cast<double>(k) * 8.0 + 1.0;
+    double hi = (static_cast<double>(k) + 1.0) * kValueBytes;
+    double lo = static_cast<double>(k) * kValueBytes + 1.0;
     int32_t start = 1, step = 1, end = 0;
     if (!(lo > hi)) {
       start = static_cast<int32_t>(hi);
@@ -46,16 +49,17 @@ void c5_Brimlow_body(const Step& s) {
     // built in a register so the reinterpretation below reads no bytes
     // just stored.
     uint64_t group = 0;
-    if (n == 8 && step == -1 && start >= 8 && start <= 80) {
+    if (n == kValueBytes && step == -1 && start >= kValueBytes && start <= kFrameLength) {
       // bytes start down to start - 7: the eight bytes below start, reversed
       uint64_t below;
-      std::memcpy(&below, frameIn + start - 8, sizeof below);
+      std::memcpy(&below, frameIn + start - kValueBytes, sizeof below);
       group = __builtin_bswap64(below);
     } else {
-      for (int32_t i = 0; i < n && i < 8; ++i) group |= static_cast<uint64_t>(frameIn[start + step * i - 1]) << (8 * i);
+      for (int32_t i = 0; i < n && i < kValueBytes; ++i)
+        group |= static_cast<uint64_t>(frameIn[start + step * i - 1]) << (8 * i);
     }
-    int32_t q = div_truncate(s.n, n, 8);
-    if (q * 8 != n) sf_identifier_error("Coder:MATLAB:typecastc_notEnoughInputElements", 0, nullptr);
+    int32_t q = div_truncate(s.n, n, kValueBytes);
+    if (q * kValueBytes != n) sf_identifier_error("Coder:MATLAB:typecastc_notEnoughInputElements", 0, nullptr);
     int32_t rows = n > 1 ? q : 1, cols = n > 1 ? 1 : q;
     double result = 0.0;
     index(s, "", 1, 1, rows * cols, 1, 0);

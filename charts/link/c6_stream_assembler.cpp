@@ -14,23 +14,15 @@
 #include <cstring>
 
 #include "charts/common/chart_bodies.h"
+#include "charts/common/persistent_binding.h"
 #include "charts/common/symbol_converters.h"
+#include "charts/link/c6_definition.h"
 
 namespace chart {
 
 namespace {
 
-constexpr int kBufferLength = 200;
-constexpr int kFrameLength = 80;
-constexpr int kChunkLength = 83;
-
-// Work vectors of the six persistent variables; each flag follows its value.
-enum : int { kFrame = 4, kLastFrame = 6, kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBuffer = 14 };
-
-template <class T>
-Persistent<T> persistent(const Step& s, int value_index) {
-  return {s.work<T>(value_index), s.work<bool>(value_index + 1)};
-}
+using namespace c6;
 
 // First use: an empty variable gets its initial value, all zeros.
 template <class T>
@@ -75,11 +67,11 @@ void append(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* d
 // frame(k) = buffer(i + k) for k = 1 to 80, each position through the
 // bounds check; a whole i up to 120 passes it every time.
 void take_frame(const Step& s, uint8_t* frame, const uint8_t* buffer, double i) {
-  if (i >= 0 && i <= kBufferLength - kFrameLength && i == host::truncate_toward_zero(i)) {
-    std::memcpy(frame, buffer + host::truncate_to_int32(i), kFrameLength);
+  if (i >= 0 && i <= kBufferLength - kPayloadLength && i == host::truncate_toward_zero(i)) {
+    std::memcpy(frame, buffer + host::truncate_to_int32(i), kPayloadLength);
     return;
   }
-  for (int k = 1; k <= kFrameLength; ++k) frame[k - 1] = byte_at(s, buffer, i + k);
+  for (int k = 1; k <= kPayloadLength; ++k) frame[k - 1] = byte_at(s, buffer, i + k);
 }
 
 // Positions first .. first + length - 1 of an array; length 0 when empty.
@@ -107,11 +99,11 @@ Range buffer_head(const Step& s, double countBuffer) {
 // The destinations frame(count + 1 ... 80) and frame(1 ... count): the
 // named end is truncated and checked, never taken as empty.
 Range frame_tail(const Step& s, double count) {
-  int32_t first = index(s, "frame", count + 1, 1, kFrameLength, 0, 0);
-  return {first, kFrameLength - first + 1};
+  int32_t first = index(s, "frame", count + 1, 1, kPayloadLength, 0, 0);
+  return {first, kPayloadLength - first + 1};
 }
 Range frame_head(const Step& s, double count) {
-  return {1, index(s, "frame", count, 1, kFrameLength, 0, 0)};
+  return {1, index(s, "frame", count, 1, kPayloadLength, 0, 0)};
 }
 
 // to(range) = buffer(from): the lengths must agree, destination first; the
@@ -122,144 +114,200 @@ void move_range(uint8_t* to, Range to_range, const uint8_t* buffer, Range from) 
   std::memmove(to + to_range.first - 1, buffer + from.first - 1, static_cast<size_t>(to_range.length));
 }
 
-}  // namespace
 
-void c6_Brimlow_body(const Step& s) {
-  entry(s, kEntryBody);
-  uint8_t dataIn[kChunkLength];
-  std::memcpy(dataIn, s.input<uint8_t>(0), sizeof dataIn);
-  Persistent<uint8_t> frame_p = persistent<uint8_t>(s, kFrame), lastFrame_p = persistent<uint8_t>(s, kLastFrame),
-                      buffer_p = persistent<uint8_t>(s, kBuffer);
-  Persistent<double> count_p = persistent<double>(s, kCount), countHeader_p = persistent<double>(s, kCountHeader),
-                     countBuffer_p = persistent<double>(s, kCountBuffer);
+// The script's variables during one step: the six persistent ones bound to
+// their work vectors, the others local.
+struct Variables {
+  explicit Variables(const Step& s)
+      : frame_p(persistent<kWorkVectors, kFrame>(s)),
+        lastFrame_p(persistent<kWorkVectors, kLastFrame>(s)),
+        buffer_p(persistent<kWorkVectors, kBuffer>(s)),
+        count_p(persistent<kWorkVectors, kCount>(s)),
+        countHeader_p(persistent<kWorkVectors, kCountHeader>(s)),
+        countBuffer_p(persistent<kWorkVectors, kCountBuffer>(s)) {}
+  Variables(const Variables&) = delete;
+  Variables& operator=(const Variables&) = delete;
+
+  Persistent<uint8_t> frame_p, lastFrame_p, buffer_p;
+  Persistent<double> count_p, countHeader_p, countBuffer_p;
   uint8_t* frame = frame_p.value;
   uint8_t* lastFrame = lastFrame_p.value;
   uint8_t* buffer = buffer_p.value;
   double& count = *count_p.value;
   double& countHeader = *countHeader_p.value;
   double& countBuffer = *countBuffer_p.value;
-  double sizePayload = 80, nBytes = 83, bytesToRead = 0, bytesLeft = 0, nargin = 1, nargout = 1;
-  uint8_t frameOut[kFrameLength] = {};
+  double sizePayload = kPayloadLength, nBytes = kChunkLength, bytesToRead = 0, bytesLeft = 0, nargin = 1, nargout = 1;
+  uint8_t dataIn[kChunkLength];
+  uint8_t frameOut[kPayloadLength] = {};
+};
 
-  SymbolScope scope(14);
-  scope.add("sizePayload", &sizePayload, 0, get_value<double, 1, 1>);
-  scope.add("nBytes", &nBytes, 1, get_value<double, 1, 1>);
-  scope.add("bytesToRead", &bytesToRead, 2, get_value<double, 1, 1>, set_value<double, 1, 1>);
-  scope.add("bytesLeft", &bytesLeft, 3, get_value<double, 1, 1>, set_value<double, 1, 1>);
-  scope.add("nargin", &nargin, 4, get_value<double, 1, 1>, set_value<double, 1, 1>);
-  scope.add("nargout", &nargout, 5, get_value<double, 1, 1>, set_value<double, 1, 1>);
-  scope.add("dataIn", dataIn, 6, get_value<uint8_t, 83, 1>);
-  scope.add("frameOut", frameOut, 7, get_value<uint8_t, 80, 1>, set_value<uint8_t, 80, 1>);
-  scope.add("frame", &frame_p, 8, get_persistent<uint8_t, 80, 1>, set_persistent<uint8_t, 80, 1>);
-  scope.add("lastFrame", &lastFrame_p, 9, get_persistent<uint8_t, 80, 1>, set_persistent<uint8_t, 80, 1>);
-  scope.add("count", &count_p, 10, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
-  scope.add("countHeader", &countHeader_p, 11, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
-  scope.add("countBuffer", &countBuffer_p, 12, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
-  scope.add("buffer", &buffer_p, 13, get_persistent<uint8_t, 200, 1>, set_persistent<uint8_t, 200, 1>);
+void add_symbols(SymbolScope& scope, Variables& v) {
+  scope.add("sizePayload", &v.sizePayload, 0, get_value<double, 1, 1>);
+  scope.add("nBytes", &v.nBytes, 1, get_value<double, 1, 1>);
+  scope.add("bytesToRead", &v.bytesToRead, 2, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("bytesLeft", &v.bytesLeft, 3, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("nargin", &v.nargin, 4, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("nargout", &v.nargout, 5, get_value<double, 1, 1>, set_value<double, 1, 1>);
+  scope.add("dataIn", v.dataIn, 6, get_value<uint8_t, kChunkLength, 1>);
+  scope.add("frameOut", v.frameOut, 7, get_value<uint8_t, kPayloadLength, 1>, set_value<uint8_t, kPayloadLength, 1>);
+  scope.add("frame", &v.frame_p, 8, get_persistent<uint8_t, kPayloadLength, 1>,
+            set_persistent<uint8_t, kPayloadLength, 1>);
+  scope.add("lastFrame", &v.lastFrame_p, 9, get_persistent<uint8_t, kPayloadLength, 1>,
+            set_persistent<uint8_t, kPayloadLength, 1>);
+  scope.add("count", &v.count_p, 10, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
+  scope.add("countHeader", &v.countHeader_p, 11, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
+  scope.add("countBuffer", &v.countBuffer_p, 12, get_persistent<double, 1, 1>, set_persistent<double, 1, 1>);
+  scope.add("buffer", &v.buffer_p, 13, get_persistent<uint8_t, kBufferLength, 1>,
+            set_persistent<uint8_t, kBufferLength, 1>);
+}
+
+// The declarations of the six variables, then sizePayload and nBytes.
+void declare(const Step& s) {
   cover(s, SF_COV_SCRIPT, 0, 0);
   for (int declaration = 8; declaration <= 13; ++declaration) line(s, declaration);
   line(s, 16);
   line(s, 19);
+}
 
-  first_use(s, 24, 25, 0, buffer_p, kBufferLength);
-  first_use(s, 28, 29, 1, countBuffer_p, 1);
-  first_use(s, 33, 34, 2, frame_p, kFrameLength);
-  first_use(s, 37, 38, 3, lastFrame_p, kFrameLength);
-  first_use(s, 42, 43, 4, count_p, 1);
-  first_use(s, 46, 47, 5, countHeader_p, 1);
+// First use of the six variables: each empty one gets its initial value.
+void give_first_values(const Step& s, Variables& v) {
+  first_use(s, 24, 25, 0, v.buffer_p, kBufferLength);
+  first_use(s, 28, 29, 1, v.countBuffer_p, 1);
+  first_use(s, 33, 34, 2, v.frame_p, kPayloadLength);
+  first_use(s, 37, 38, 3, v.lastFrame_p, kPayloadLength);
+  first_use(s, 42, 43, 4, v.count_p, 1);
+  first_use(s, 46, 47, 5, v.countHeader_p, 1);
+}
 
+// The chunk goes behind the carried bytes.
+void append_chunk(const Step& s, Variables& v) {
   line(s, 52);
-  append(s, buffer, countBuffer, dataIn);
+  append(s, v.buffer, v.countBuffer, v.dataIn);
   line(s, 54);
-  bytesToRead = countBuffer + nBytes;
+  v.bytesToRead = v.countBuffer + v.nBytes;
+}
 
+// A frame begun in an earlier step takes its missing bytes from position i;
+// the scan ends when it does.
+bool continue_frame(const Step& s, Variables& v, double i) {
+  line(s, 60);
+  if (!both(s, 6, 0, v.countHeader == 3, [&] { return v.count < v.sizePayload; })) return false;
+  line(s, 61);
+  v.bytesLeft = v.sizePayload - v.count;
+  line(s, 62);
+  Range from = buffer_source(s, i, i + v.bytesLeft - 1, nullptr);
+  move_range(v.frame, frame_tail(s, v.count), v.buffer, from);
+  line(s, 63);
+  v.count = v.sizePayload;
+  line(s, 64);
+  v.countBuffer = v.bytesToRead - v.bytesLeft;
+  line(s, 65);
+  from = buffer_source(s, i + v.bytesLeft, v.bytesToRead, "bytesToRead");
+  move_range(v.buffer, buffer_head(s, v.countBuffer), v.buffer, from);
+  line(s, 66);
+  return true;
+}
+
+// The header's last byte at position i: the payload that follows is taken
+// whole, or as far as the buffer holds it; the scan ends.
+bool complete_header(const Step& s, Variables& v, double i) {
+  line(s, 70);
+  if (!both(s, 7, 1, v.countHeader == 2, [&] { return byte_at(s, v.buffer, i) == kHeaderLastByte; })) return false;
+  line(s, 72);
+  v.countHeader = 3;
+  line(s, 74);
+  if (decision(s, 8, v.bytesToRead - i > v.sizePayload)) {
+    line(s, 75);
+    v.count = v.sizePayload;
+    line(s, 76);
+    take_frame(s, v.frame, v.buffer, i);
+    line(s, 77);
+    v.countBuffer = v.bytesToRead - i - v.sizePayload;
+    line(s, 78);
+    Range from = buffer_source(s, i + v.sizePayload + 1, v.bytesToRead, "bytesToRead");
+    move_range(v.buffer, buffer_head(s, v.countBuffer), v.buffer, from);
+  } else {
+    line(s, 81);
+    v.count = v.bytesToRead - i;
+    line(s, 82);
+    if (decision(s, 9, v.count > 0)) {
+      line(s, 83);
+      Range from = buffer_source(s, i + 1, v.bytesToRead, "bytesToRead");
+      move_range(v.frame, frame_head(s, v.count), v.buffer, from);
+    }
+    line(s, 85);
+    v.countBuffer = 0;
+  }
+  line(s, 89);
+  return true;
+}
+
+// The header's first and second byte; one byte advances the state by at most one.
+void count_header_bytes(const Step& s, Variables& v, double i) {
+  line(s, 92);
+  if (both(s, 10, 2, v.countHeader == 1, [&] { return byte_at(s, v.buffer, i) == kHeaderByte; })) {
+    line(s, 93);
+    v.countHeader = 2;
+  }
+  line(s, 96);
+  if (both(s, 11, 3, v.countHeader == 0, [&] { return byte_at(s, v.buffer, i) == kHeaderByte; })) {
+    line(s, 97);
+    v.countHeader = 1;
+  }
+}
+
+// Positions 1 to bytesToRead, until a frame continues or a header completes.
+void scan(const Step& s, Variables& v) {
   line(s, 59);
-  int32_t n = host::truncate_to_int32(bytesToRead);
-  loop_range(1, 1, bytesToRead, n);
-  int32_t position = 0;
-  for (; position < n; ++position) {
+  int32_t n = host::truncate_to_int32(v.bytesToRead);
+  loop_range(1, 1, v.bytesToRead, n);
+  for (int32_t position = 0; position < n; ++position) {
     double i = position + 1.0;
     cover(s, SF_COV_FOR, 0, 1);
-    line(s, 60);
-    if (both(s, 6, 0, countHeader == 3, [&] { return count < sizePayload; })) {
-      line(s, 61);
-      bytesLeft = sizePayload - count;
-      line(s, 62);
-      Range from = buffer_source(s, i, i + bytesLeft - 1, nullptr);
-      move_range(frame, frame_tail(s, count), buffer, from);
-      line(s, 63);
-      count = sizePayload;
-      line(s, 64);
-      countBuffer = bytesToRead - bytesLeft;
-      line(s, 65);
-      from = buffer_source(s, i + bytesLeft, bytesToRead, "bytesToRead");
-      move_range(buffer, buffer_head(s, countBuffer), buffer, from);
-      line(s, 66);
-      break;
-    }
-    line(s, 70);
-    if (both(s, 7, 1, countHeader == 2, [&] { return byte_at(s, buffer, i) == 170; })) {
-      line(s, 72);
-      countHeader = 3;
-      line(s, 74);
-      if (decision(s, 8, bytesToRead - i > sizePayload)) {
-        line(s, 75);
-        count = sizePayload;
-        line(s, 76);
-        take_frame(s, frame, buffer, i);
-        line(s, 77);
-        countBuffer = bytesToRead - i - sizePayload;
-        line(s, 78);
-        Range from = buffer_source(s, i + sizePayload + 1, bytesToRead, "bytesToRead");
-        move_range(buffer, buffer_head(s, countBuffer), buffer, from);
-      } else {
-        line(s, 81);
-        count = bytesToRead - i;
-        line(s, 82);
-        if (decision(s, 9, count > 0)) {
-          line(s, 83);
-          Range from = buffer_source(s, i + 1, bytesToRead, "bytesToRead");
-          move_range(frame, frame_head(s, count), buffer, from);
-        }
-        line(s, 85);
-        countBuffer = 0;
-      }
-      line(s, 89);
-      break;
-    }
-    line(s, 92);
-    if (both(s, 10, 2, countHeader == 1, [&] { return byte_at(s, buffer, i) == 171; })) {
-      line(s, 93);
-      countHeader = 2;
-    }
-    line(s, 96);
-    if (both(s, 11, 3, countHeader == 0, [&] { return byte_at(s, buffer, i) == 171; })) {
-      line(s, 97);
-      countHeader = 1;
-    }
+    if (continue_frame(s, v, i) || complete_header(s, v, i)) return;
+    count_header_bytes(s, v, i);
     poll(s);
   }
-  if (position >= n) cover(s, SF_COV_FOR, 0, 0);
+  cover(s, SF_COV_FOR, 0, 0);
+}
 
+// A complete frame is output and kept as the last one; otherwise the last
+// one is output again.
+void frame_complete_tail(const Step& s, Variables& v) {
   line(s, 103);
-  if (decision(s, 12, count == sizePayload)) {
+  if (decision(s, 12, v.count == v.sizePayload)) {
     line(s, 104);
-    std::memcpy(frameOut, frame, kFrameLength);
+    std::memcpy(v.frameOut, v.frame, kPayloadLength);
     line(s, 105);
-    std::memcpy(lastFrame, frame, kFrameLength);
+    std::memcpy(v.lastFrame, v.frame, kPayloadLength);
     line(s, 106);
-    std::memset(frame, 0, kFrameLength);
+    std::memset(v.frame, 0, kPayloadLength);
     line(s, 107);
-    count = 0;
+    v.count = 0;
     line(s, 108);
-    countHeader = 0;
+    v.countHeader = 0;
   } else {
     line(s, 111);
-    std::memcpy(frameOut, lastFrame, kFrameLength);
+    std::memcpy(v.frameOut, v.lastFrame, kPayloadLength);
   }
+}
+
+}  // namespace
+
+void c6_Brimlow_body(const Step& s) {
+  entry(s, kEntryBody);
+  Variables v(s);
+  std::memcpy(v.dataIn, s.input<uint8_t>(0), sizeof v.dataIn);
+  SymbolScope scope(kSymbolCount);
+  add_symbols(scope, v);
+  declare(s);
+  give_first_values(s, v);
+  append_chunk(s, v);
+  scan(s, v);
+  frame_complete_tail(s, v);
   line(s, -111);
   scope.close();
-  std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
+  std::memcpy(s.output<uint8_t>(1), v.frameOut, sizeof v.frameOut);
   entry(s, kExitBody);
 }
 

@@ -6,12 +6,12 @@
 
 #include "charts/common/chart_bodies.h"
 #include "charts/common/symbol_converters.h"
+#include "charts/link/c7_definition.h"
 
 namespace chart {
 
 namespace {
-constexpr int kValues = 33;
-constexpr int kValueBytes = 8;
+using namespace c7;
 
 struct Value {
   uint8_t bytes[kValueBytes];
@@ -35,12 +35,12 @@ void c7_Brimlow_body(const Step& s) {
   uint8_t vec[kValueBytes] = {};
   double nargin = 1, nargout = 1;
   uint8_t frameOut[kValues][kValueBytes];
-  SymbolScope scope(5);
-  scope.add("vec", vec, 0, get_value<uint8_t, 1, 8>, set_value<uint8_t, 1, 8>);
+  SymbolScope scope(kSymbolCount);
+  scope.add("vec", vec, 0, get_value<uint8_t, 1, kValueBytes>, set_value<uint8_t, 1, kValueBytes>);
   scope.add("nargin", &nargin, 1, get_value<double, 1, 1>, set_value<double, 1, 1>);
   scope.add("nargout", &nargout, 2, get_value<double, 1, 1>, set_value<double, 1, 1>);
-  scope.add("frameIn", frameIn, 3, get_value<double, 33, 1>);
-  scope.add("frameOut", frameOut, 4, get_value<double, 33, 1>, set_value<double, 33, 1>);
+  scope.add("frameIn", frameIn, 3, get_value<double, kValues, 1>);
+  scope.add("frameOut", frameOut, 4, get_value<double, kValues, 1>, set_value<double, kValues, 1>);
   cover(s, SF_COV_SCRIPT, 0, 0);
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);

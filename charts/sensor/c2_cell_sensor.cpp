@@ -8,6 +8,8 @@
 #include "charts/common/symbol_converters.h"
 #include "charts/sensor/cell_geometry.h"
 #include "charts/sensor/index_sort.h"
+#include "charts/sensor/array_position.h"
+#include "charts/sensor/c2_definition.h"
 #include "charts/sensor/random_streams.h"
 #include "charts/sensor/tower_table.h"
 #include "scalar_math.h"
@@ -15,55 +17,56 @@
 namespace chart {
 namespace {
 
-constexpr int kSlots = 7;
-constexpr int kSymbols = 41;
+using namespace c2;
+using sensor::at;
 
 // The script's variables, all locals of one step.
 struct Workspace {
-  double towerlist[sensor::kTowerCount];
-  double towerlatlonalt[sensor::kTowerCount * 3];
-  double noise, distance[sensor::kTowerCount], CellIDs[kSlots], TAs[kSlots];
+  double towerlist[kTowerCount];
+  double towerlatlonalt[kTowerCount * 3];
+  double noise, distance[kTowerCount], CellIDs[kSlots], TAs[kSlots];
   double maj_const, min_const, adjust;
   double angle1, r1, xy1, xy3, angle2, r2, xy2, xy4, X, Y, n_meas;
-  double arranged_distances[sensor::kTowerCount], ind[sensor::kTowerCount];
-  double nargin = 3, nargout = 14;
+  double arranged_distances[kTowerCount], ind[kTowerCount];
+  double nargin = std::size(kInputs), nargout = std::size(kOutputs);
   double Lat, Lon, Alt;
   double CellID[kSlots], TA[kSlots];
 };
 
-const char* const kCellIdNames[kSlots] = {"CellID1", "CellID2", "CellID3", "CellID4", "CellID5", "CellID6", "CellID7"};
-const char* const kTaNames[kSlots] = {"TA1", "TA2", "TA3", "TA4", "TA5", "TA6", "TA7"};
+// The converters of a rows-by-cols double array.
+template <int Rows, int Cols>
+struct Converters {
+  static constexpr sf_symbol_getter get = &get_value<double, Rows, Cols>;
+  static constexpr sf_symbol_setter set = &set_value<double, Rows, Cols>;
+};
 
 void add_scalar(SymbolScope& scope, const char* name, double* value, int index, bool importable = true) {
   scope.add(name, value, index, &get_value<double, 1, 1>, importable ? &set_value<double, 1, 1> : nullptr);
 }
 
 void add_symbols(SymbolScope& scope, Workspace& w) {
-  scope.add("towerlist", w.towerlist, 0, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
-  scope.add("towerlatlonalt", w.towerlatlonalt, 1, &get_value<double, 16, 3>, &set_value<double, 16, 3>);
+  using Towers = Converters<1, kTowerCount>;
+  using Slots = Converters<1, kSlots>;
+  scope.add("towerlist", w.towerlist, 0, Towers::get, Towers::set);
+  scope.add("towerlatlonalt", w.towerlatlonalt, 1, Converters<kTowerCount, 3>::get, Converters<kTowerCount, 3>::set);
   add_scalar(scope, "noise", &w.noise, 2);
-  scope.add("distance", w.distance, 3, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
-  scope.add("CellIDs", w.CellIDs, 4, &get_value<double, 1, 7>, &set_value<double, 1, 7>);
-  scope.add("TAs", w.TAs, 5, &get_value<double, 1, 7>, &set_value<double, 1, 7>);
+  scope.add("distance", w.distance, 3, Towers::get, Towers::set);
+  scope.add("CellIDs", w.CellIDs, 4, Slots::get, Slots::set);
+  scope.add("TAs", w.TAs, 5, Slots::get, Slots::set);
   double* scalars[] = {&w.maj_const, &w.min_const, &w.adjust, &w.angle1, &w.r1, &w.xy1, &w.xy3,
                        &w.angle2, &w.r2, &w.xy2, &w.xy4, &w.X, &w.Y, &w.n_meas};
   const char* names[] = {"maj_const", "min_const", "adjust", "angle1", "r1", "xy1", "xy3",
                          "angle2", "r2", "xy2", "xy4", "X", "Y", "n_meas"};
-  for (int k = 0; k < 14; ++k) add_scalar(scope, names[k], scalars[k], 6 + k);
-  scope.add("arranged_distances", w.arranged_distances, 20, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
-  scope.add("ind", w.ind, 21, &get_value<double, 1, 16>, &set_value<double, 1, 16>);
+  for (size_t k = 0; k < std::size(scalars); ++k) add_scalar(scope, names[k], scalars[k], 6 + static_cast<int>(k));
+  scope.add("arranged_distances", w.arranged_distances, 20, Towers::get, Towers::set);
+  scope.add("ind", w.ind, 21, Towers::get, Towers::set);
   add_scalar(scope, "nargin", &w.nargin, 22, false);
   add_scalar(scope, "nargout", &w.nargout, 23, false);
   add_scalar(scope, "Lat", &w.Lat, 24, false);
   add_scalar(scope, "Lon", &w.Lon, 25, false);
   add_scalar(scope, "Alt", &w.Alt, 26, false);
-  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kCellIdNames[k], &w.CellID[k], 27 + k);
-  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kTaNames[k], &w.TA[k], 34 + k);
-}
-
-// The 0-based offset of position i, passed through the integer and bounds checks.
-inline int32_t at(const Step& s, const char* name, const char* expression, double i, int32_t last) {
-  return index(s, name, integer(s, expression, i), 1, last, 1, 0) - 1;
+  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kOutputs[k].name, &w.CellID[k], 27 + k);
+  for (int k = 0; k < kSlots; ++k) add_scalar(scope, kOutputs[kFirstTaOutput + k].name, &w.TA[k], 34 + k);
 }
 
 // Passes of the loop start:1:end, after the loop range check.
@@ -114,12 +117,12 @@ void aircraft_point(const Step& s, Workspace& w) {
 
 void tower_distance(const Step& s, Workspace& w, double i) {
   const double* latitude = w.towerlatlonalt;
-  const double* longitude = w.towerlatlonalt + sensor::kTowerCount;
-  const double* altitude = w.towerlatlonalt + 2 * sensor::kTowerCount;
+  const double* longitude = w.towerlatlonalt + kTowerCount;
+  const double* altitude = w.towerlatlonalt + 2 * kTowerCount;
   line(s, 42);
-  w.angle2 = sensor::geocentric_latitude(latitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  w.angle2 = sensor::geocentric_latitude(latitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
   line(s, 43);
-  w.r2 = sensor::ellipsoid_radius(w.angle2, altitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  w.r2 = sensor::ellipsoid_radius(w.angle2, altitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
   line(s, 45);
   w.xy2 = sensor::axis_distance(w.r2, w.angle2);
   line(s, 46);
@@ -127,26 +130,26 @@ void tower_distance(const Step& s, Workspace& w, double i) {
   line(s, 48);
   w.X = sensor::meridian_component(w.xy1, w.xy2, w.xy3, w.xy4);
   line(s, 49);
-  w.Y = sensor::parallel_component(w.xy1, w.xy2, w.Lon, longitude[at(s, "towerlatlonalt", "i", i, 16)]);
+  w.Y = sensor::parallel_component(w.xy1, w.xy2, w.Lon, longitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
   line(s, 51);
-  w.distance[at(s, "distance", "i", i, 16)] = sensor::combined_distance(w.X, w.Y);
+  w.distance[at(s, "distance", i, kTowerCount, "i")] = sensor::combined_distance(w.X, w.Y);
 }
 
 void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& streams, double i) {
   line(s, 60);
-  double row = w.ind[at(s, "ind", "i", i, 16)];
-  w.CellIDs[at(s, "CellIDs", "i", i, kSlots)] = w.towerlist[at(s, "towerlist", "ind(i)", row, 16)];
+  double row = w.ind[at(s, "ind", i, kTowerCount, "i")];
+  w.CellIDs[at(s, "CellIDs", i, kSlots, "i")] = w.towerlist[at(s, "towerlist", row, kTowerCount, "ind(i)")];
   line(s, 61);
   double v = sensor::randn(s, streams);
-  double d = w.arranged_distances[at(s, "arranged_distances", "i", i, 16)];
-  w.TAs[at(s, "TAs", "i", i, kSlots)] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
+  double d = w.arranged_distances[at(s, "arranged_distances", i, kTowerCount, "i")];
+  w.TAs[at(s, "TAs", i, kSlots, "i")] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
 }
 
 void clear_slot(const Step& s, Workspace& w, double i) {
   line(s, 65);
-  w.CellIDs[at(s, "CellIDs", "i", i, kSlots)] = 0.0;
+  w.CellIDs[at(s, "CellIDs", i, kSlots, "i")] = 0.0;
   line(s, 66);
-  w.TAs[at(s, "TAs", "i", i, kSlots)] = 0.0;
+  w.TAs[at(s, "TAs", i, kSlots, "i")] = 0.0;
 }
 
 void encode_outputs(const Step& s, Workspace& w) {
@@ -161,8 +164,8 @@ void encode_outputs(const Step& s, Workspace& w) {
 }
 
 void write_outputs(const Step& s, const Workspace& w) {
-  for (int k = 0; k < kSlots; ++k) s.output<double>(1 + k)[0] = w.CellID[k];
-  for (int k = 0; k < kSlots; ++k) s.output<double>(1 + kSlots + k)[0] = w.TA[k];
+  for (int k = 0; k < kSlots; ++k) s.output<double>(kOutputs[k].port)[0] = w.CellID[k];
+  for (int k = 0; k < kSlots; ++k) s.output<double>(kOutputs[kFirstTaOutput + k].port)[0] = w.TA[k];
 }
 
 }  // namespace
@@ -171,7 +174,7 @@ void c2_Marrowfield_body(const Step& step) {
   entry(step, kEntryBody);
   Workspace w{};
   read_inputs(step, w);
-  SymbolScope scope(kSymbols);
+  SymbolScope scope(kSymbolCount);
   add_symbols(scope, w);
   cover(step, SF_COV_SCRIPT, 0, 0);
   const sensor::RandomStreams streams = sensor::random_streams_of(step);
@@ -180,7 +183,7 @@ void c2_Marrowfield_body(const Step& step) {
   aircraft_point(step, w);
 
   line(step, 40);
-  for (int32_t k = 0; k < sensor::kTowerCount; ++k) {
+  for (int32_t k = 0; k < kTowerCount; ++k) {
     cover(step, SF_COV_FOR, 0, 1);
     tower_distance(step, w, 1.0 + k);
     poll(step);
@@ -188,7 +191,7 @@ void c2_Marrowfield_body(const Step& step) {
   cover(step, SF_COV_FOR, 0, 0);
 
   line(step, 56);
-  w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(step, streams) * 7.0);
+  w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(step, streams) * kSlots);
   line(step, 57);
   sensor::index_sort(w.distance, w.arranged_distances, w.ind);
 
@@ -203,7 +206,7 @@ void c2_Marrowfield_body(const Step& step) {
 
   line(step, 64);
   const double first_unheard = w.n_meas + 1.0;
-  const int32_t unheard = passes(first_unheard, 7.0);
+  const int32_t unheard = passes(first_unheard, kSlots);
   for (int32_t k = 0; k < unheard; ++k) {
     cover(step, SF_COV_FOR, 2, 1);
     clear_slot(step, w, first_unheard + k);

@@ -1,5 +1,6 @@
 #include "charts/sensor/random_streams.h"
 
+#include "charts/common/persistent_binding.h"
 #include "charts/sensor/mcg16807.h"
 #include "charts/sensor/shr3cong.h"
 #include "charts/sensor/twister.h"
@@ -32,8 +33,8 @@ uint32_t* mcg_state(const RandomStreams& r) {
 
 uint32_t* shr3_state(const chart::Step& s, const RandomStreams& r) {
   if (!*r.shr3_state_set) {
-    r.shr3_state[at(s, "state", 1, 2)] = kShr3Seed[0];
-    r.shr3_state[at(s, "state", 2, 2)] = kShr3Seed[1];
+    r.shr3_state[at(s, "state", 1, kPairLength)] = kShr3Seed[0];
+    r.shr3_state[at(s, "state", 2, kPairLength)] = kShr3Seed[1];
     *r.shr3_state_set = true;
   }
   return r.shr3_state;
@@ -52,9 +53,10 @@ uint32_t* twister_state(const chart::Step& s, const RandomStreams& r) {
 uint32_t normal_method(const chart::Step& s, const RandomStreams& r) {
   if (!*r.normal_method_set) {
     *r.normal_method = 0;
-    r.normal_state[at(s, "state", 1, 2)] = kShr3Seed[0];
-    r.normal_state[at(s, "state", 2, 2)] = 0;
-    if (r.normal_state[at(s, "state", 2, 2)] == 0u) r.normal_state[at(s, "state", 2, 2)] = kShr3Seed[1];
+    r.normal_state[at(s, "state", 1, kPairLength)] = kShr3Seed[0];
+    r.normal_state[at(s, "state", 2, kPairLength)] = 0;
+    uint32_t& second = r.normal_state[at(s, "state", 2, kPairLength)];
+    if (second == 0u) second = kShr3Seed[1];
     *r.normal_method_set = true;
     *r.normal_state_set = true;
   }
@@ -64,11 +66,15 @@ uint32_t normal_method(const chart::Step& s, const RandomStreams& r) {
 }  // namespace
 
 RandomStreams random_streams_of(const chart::Step& step) {
-  return RandomStreams{
-      step.work<uint32_t>(4),  step.work<bool>(5),  step.work<uint32_t>(6),  step.work<bool>(7),
-      step.work<uint32_t>(8),  step.work<bool>(9),  step.work<uint32_t>(10), step.work<bool>(11),
-      step.work<uint32_t>(12), step.work<bool>(13), step.work<uint32_t>(14), step.work<bool>(15),
-  };
+  using namespace chart::c2;
+  using chart::persistent;
+  auto method = persistent<kWorkVectors, kGeneratorMethod>(step), mcg = persistent<kWorkVectors, kMcgState>(step),
+       shr3 = persistent<kWorkVectors, kShr3State>(step), twister = persistent<kWorkVectors, kTwisterState>(step),
+       normal_method = persistent<kWorkVectors, kNormalMethod>(step),
+       normal_state = persistent<kWorkVectors, kNormalState>(step);
+  return RandomStreams{method.value,        method.not_empty,        mcg.value,          mcg.not_empty,
+                       shr3.value,          shr3.not_empty,          twister.value,      twister.not_empty,
+                       normal_method.value, normal_method.not_empty, normal_state.value, normal_state.not_empty};
 }
 
 double rand(const chart::Step& s, const RandomStreams& r) {
@@ -80,7 +86,7 @@ double rand(const chart::Step& s, const RandomStreams& r) {
 
 double randn(const chart::Step& s, const RandomStreams& r) {
   uint32_t normal = normal_method(s, r);
-  if (normal == kMcg16807) return mcg16807_normal(&r.normal_state[at(s, "state", 1, 2)]);
+  if (normal == kMcg16807) return mcg16807_normal(&r.normal_state[at(s, "state", 1, kPairLength)]);
   if (normal != 0u) return shr3cong_normal(s, r.normal_state);
   uint32_t m = method(r);
   if (m == kMcg16807) return mcg16807_normal(mcg_state(r));

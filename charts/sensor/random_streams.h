@@ -25,7 +25,7 @@ struct RandomStreams {
   bool* normal_state_set;
 };
 
-// The record over work vectors 4 to 15 of the step's block.
+// The record over the six variables' work vectors (and flags) of the step's block.
 RandomStreams random_streams_of(const chart::Step& step);
 
 // A uniform draw, at least 0 and less than 1.

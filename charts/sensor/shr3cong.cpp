@@ -25,8 +25,8 @@ double strip_tail(const chart::Step& s, uint32_t* state, double r) {
 }  // namespace
 
 uint32_t shr3cong(const chart::Step& s, uint32_t* state) {
-  uint32_t& c = state[at(s, "state", 1, 2)];
-  uint32_t& z = state[at(s, "state", 2, 2)];
+  uint32_t& c = state[at(s, "state", 1, kPairLength)];
+  uint32_t& z = state[at(s, "state", 2, kPairLength)];
   c = 69069u * c + 1234567u;
   z ^= z << 13;
   z ^= z >> 17;

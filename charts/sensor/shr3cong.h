@@ -4,9 +4,12 @@
 
 #include <cstdint>
 
-#include "charts/sensor/stream_index.h"
+#include "charts/sensor/array_position.h"
+#include "charts/sensor/c2_definition.h"
 
 namespace sensor {
+
+using chart::c2::kPairLength;
 
 // Advances the pair once and gives the output word.
 uint32_t shr3cong(const chart::Step& s, uint32_t* state);

@@ -2,9 +2,11 @@
 // identity in the kernel; the row order decides ties between distances.
 #pragma once
 
+#include "charts/sensor/c2_definition.h"
+
 namespace sensor {
 
-constexpr int kTowerCount = 16;
+using chart::c2::kTowerCount;
 
 // Cell identifiers by row.
 extern const double towerlist[kTowerCount];

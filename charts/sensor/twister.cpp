@@ -45,7 +45,7 @@ void twister_regenerate(const chart::Step& s, uint32_t* state) {
 
 bool is_valid_state(const chart::Step& s, const uint32_t* state) {
   uint32_t p = state[at(s, "state", kTwisterWords, kTwisterWords)];
-  if (p < 1u || p >= 625u) return false;
+  if (p < 1u || p >= static_cast<uint32_t>(kTwisterWords)) return false;
   for (int32_t k = 1; k <= 624; ++k) {
     if (state[at(s, "state", k, kTwisterWords)] != 0u) return true;
   }

@@ -5,11 +5,12 @@
 
 #include <cstdint>
 
-#include "charts/sensor/stream_index.h"
+#include "charts/sensor/array_position.h"
+#include "charts/sensor/c2_definition.h"
 
 namespace sensor {
 
-constexpr int32_t kTwisterWords = 625;
+constexpr int32_t kTwisterWords = chart::c2::kTwisterStateLength;
 
 void twister_seed(const chart::Step& s, uint32_t* state, uint32_t seed);
 // Regenerates words 1 to 624 with the reference recurrence.
@@ -19,7 +20,7 @@ void twister_regenerate(const chart::Step& s, uint32_t* state);
 inline uint32_t twister_word(const chart::Step& s, uint32_t* state) {
   const int32_t last = at(s, "state", kTwisterWords, kTwisterWords);
   uint32_t p = state[last] + 1u;
-  if (p >= 625u) {
+  if (p >= static_cast<uint32_t>(kTwisterWords)) {
     twister_regenerate(s, state);
     p = 1u;
   }

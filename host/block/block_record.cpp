@@ -74,9 +74,11 @@ SimStruct* as_block(mxArray* a) {
 
 void allocate_work_vectors(SimStruct* S) {
   S->dwork_data.clear();
+  S->dwork_shapes.clear();
   for (WorkVector& w : S->dwork) {
     w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
     S->dwork_data.push_back(w.bytes.data());
+    S->dwork_shapes.push_back({w.type, w.width});
   }
 }
 
@@ -121,6 +123,7 @@ void ssSetNumDWork(SimStruct* S, int count) {
   if (count < 0) host_fault("ssSetNumDWork: %d work vectors", count);
   check(S, "ssSetNumDWork")->dwork.assign(static_cast<size_t>(count), host::WorkVector{});
   S->dwork_data.clear();
+  S->dwork_shapes.clear();
 }
 int ssGetNumDWork(SimStruct* S) { return (int)check(S, "ssGetNumDWork")->dwork.size(); }
 void ssSetDWorkDataType(SimStruct* S, int i, DTypeId type) {
@@ -139,10 +142,9 @@ void* ssGetDWork(SimStruct* S, int i) {
   return w.bytes.data();
 }
 
-void* const* ssGetDWorkTable(SimStruct* S, int* count) {
+ssDWorkTable ssGetDWorkTable(SimStruct* S) {
   check(S, "ssGetDWorkTable");
-  *count = static_cast<int>(S->dwork_data.size());
-  return S->dwork_data.data();
+  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data()};
 }
 
 void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }

@@ -61,7 +61,8 @@ struct SimStruct_tag {
   std::vector<int> input_optim_opts;
 
   std::vector<host::WorkVector> dwork;
-  std::vector<void*> dwork_data;  // each work vector's data, once allocated
+  std::vector<void*> dwork_data;            // each work vector's data, once allocated
+  std::vector<ssDWorkShape> dwork_shapes;   // and its type and width, beside it
   void* user_data = nullptr;
   std::string error_status;
   bool has_error = false;

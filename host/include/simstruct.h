@@ -43,10 +43,19 @@ void ssSetDWorkWidth(SimStruct* S, int index, int width);
 DTypeId ssGetDWorkDataType(SimStruct* S, int index);
 int ssGetDWorkWidth(SimStruct* S, int index);
 void* ssGetDWork(SimStruct* S, int index);
-// The data of every work vector at once, for code that reads many of them
-// each step; the count of work vectors goes to *count. Valid until the
-// block's work vectors are registered again.
-void* const* ssGetDWorkTable(SimStruct* S, int* count);
+// Every work vector at once, for code that binds many of them each step:
+// their count, each one's data, and each one's element type and width as
+// registered. Valid until the block's work vectors are registered again.
+typedef struct ssDWorkShape {
+  DTypeId type;
+  int width;
+} ssDWorkShape;
+typedef struct ssDWorkTable {
+  int count;
+  void* const* data;
+  const ssDWorkShape* shapes;
+} ssDWorkTable;
+ssDWorkTable ssGetDWorkTable(SimStruct* S);
 
 // User data (the chart info record) and error status.
 void* ssGetUserData(SimStruct* S);

@@ -4,22 +4,22 @@
 #include "registry/queries/arguments.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"
-#include "registry/queries/query_machines.h"
+#include "registry/machine_charts.h"
 
 namespace registry {
 namespace {
 
-int get_autoinheritance_info(const QueryMachine& machine, mxArray* plhs[], int count, const mxArray* list[]) {
+int get_autoinheritance_info(const MachineCharts& machine, mxArray* plhs[], int count, const mxArray* list[]) {
   if (count < 3 || !reads_as<32>(list[0], "get_autoinheritance_info")) return 0;
   TextArgument<64> checksum(list[2]);
   const chart::ChartSpec* c = find_chart(machine, read_number(list[1]));
-  bool matches = c && checksum.equals(c->descriptions->autoinheritance_checksum);
-  plhs[0] = matches ? chart::autoinheritance_info(*c) : no_chart_answer();
+  bool matches = c && checksum.equals(c->def->autoinheritance_checksum);
+  plhs[0] = matches ? chart::autoinheritance_info(*c->def) : no_chart_answer();
   return 1;
 }
 
-constexpr MachineHandler kMachines[] = {{"Brimlow", Brimlow_get_autoinheritance_info},
-                                        {"Marrowfield", Marrowfield_get_autoinheritance_info}};
+constexpr MachineHandler kMachines[] = {{&kBrimlowCharts, Brimlow_get_autoinheritance_info},
+                                        {&kMarrowfieldCharts, Marrowfield_get_autoinheritance_info}};
 
 }  // namespace
 }  // namespace registry
@@ -34,9 +34,9 @@ int handle_get_autoinheritance_info(int nlhs, mxArray* plhs[], int nrhs, const m
 }
 
 int Brimlow_get_autoinheritance_info(int, mxArray* plhs[], int count, const mxArray* list[]) {
-  return get_autoinheritance_info(kBrimlowQueries, plhs, count, list);
+  return get_autoinheritance_info(kBrimlowCharts, plhs, count, list);
 }
 
 int Marrowfield_get_autoinheritance_info(int, mxArray* plhs[], int count, const mxArray* list[]) {
-  return get_autoinheritance_info(kMarrowfieldQueries, plhs, count, list);
+  return get_autoinheritance_info(kMarrowfieldCharts, plhs, count, list);
 }

@@ -7,7 +7,7 @@
 #include "registry/queries/arguments.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"
-#include "registry/queries/query_machines.h"
+#include "registry/machine_charts.h"
 
 namespace registry {
 namespace {
@@ -37,8 +37,8 @@ void write(mxArray* answer, const Checksum& c) {
 
 // Writes the chart's checksum when the number is one of the machine's
 // charts; any other number leaves the zeros.
-void write_chart(const QueryMachine& machine, const mxArray* number, mxArray* answer) {
-  if (const chart::ChartSpec* c = find_chart(machine, read_number(number))) chart::write_check_sum(*c, answer);
+void write_chart(const MachineCharts& machine, const mxArray* number, mxArray* answer) {
+  if (const chart::ChartSpec* c = find_chart(machine, read_number(number))) chart::write_check_sum(*c->def, answer);
 }
 
 const KeywordChecksum* find_keyword(const TextArgument<20>& keyword) {
@@ -76,16 +76,16 @@ int Brimlow_get_check_sum(int, mxArray* plhs[], int nrhs, const mxArray* prhs[])
     return 1;
   }
   if (!keyword.equals("chart") || nrhs != 3) return 0;
-  write_chart(kBrimlowQueries, prhs[2], plhs[0]);
+  write_chart(kBrimlowCharts, prhs[2], plhs[0]);
   return 1;
 }
 
 int Marrowfield_get_check_sum(int, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   if (!is_check_sum_call(nrhs, prhs)) return 0;
   plhs[0] = zero_checksum();
-  if (nrhs < 3 || !reads_as<20>(prhs[1], "library") || !reads_as<100>(prhs[2], "Marrowfield")) return 0;
+  if (nrhs < 3 || !reads_as<20>(prhs[1], "library") || !reads_as<100>(prhs[2], kMarrowfieldCharts.name)) return 0;
   if (nrhs == 3) write(plhs[0], kMarrowfieldLibrary);
-  else if (nrhs == 4) write_chart(kMarrowfieldQueries, prhs[3], plhs[0]);
+  else if (nrhs == 4) write_chart(kMarrowfieldCharts, prhs[3], plhs[0]);
   else return 0;
   return 1;
 }

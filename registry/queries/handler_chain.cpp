@@ -20,7 +20,7 @@ int offer_to_named_machine(std::span<const MachineHandler> machines, const mxArr
                            int count, const mxArray* list[]) {
   TextArgument<128> machine(name);
   for (const MachineHandler& m : machines) {
-    if (machine.equals(m.machine)) return m.handler(nlhs, plhs, count, list);
+    if (machine.equals(m.machine->name)) return m.handler(nlhs, plhs, count, list);
   }
   return 0;
 }

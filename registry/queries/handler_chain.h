@@ -5,6 +5,7 @@
 #include <span>
 
 #include "mx_array.h"
+#include "registry/machine_charts.h"
 
 namespace registry {
 
@@ -18,7 +19,7 @@ using QueryHandler = int (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray*
 int offer_in_turn(std::span<const QueryHandler> handlers, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
 struct MachineHandler {
-  const char* machine;
+  const MachineCharts* machine;
   QueryHandler handler;
 };
 

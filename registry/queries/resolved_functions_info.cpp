@@ -5,26 +5,26 @@
 #include "registry/queries/arguments.h"
 #include "registry/queries/handler_chain.h"
 #include "registry/queries/query_handlers.h"
-#include "registry/queries/query_machines.h"
+#include "registry/machine_charts.h"
 
 namespace registry {
 namespace {
 
 
-mxArray* duplicate_of_table(const chart::ChartSpec& def) {
-  host::OwnedArray table(chart::resolved_functions_info(def));
+mxArray* duplicate_of_table(const chart::ChartSpec& spec) {
+  host::OwnedArray table(chart::resolved_functions_info(spec));
   return mxDuplicateArray(table.get());
 }
 
-int get_resolved_functions_info(const QueryMachine& machine, mxArray* plhs[], int count, const mxArray* list[]) {
+int get_resolved_functions_info(const MachineCharts& machine, mxArray* plhs[], int count, const mxArray* list[]) {
   if (count < 2 || !reads_as<64>(list[0], "get_eml_resolved_functions_info")) return 0;
   const chart::ChartSpec* c = find_chart(machine, read_number(list[1]));
   plhs[0] = c ? duplicate_of_table(*c) : no_chart_answer();
   return 1;
 }
 
-constexpr MachineHandler kMachines[] = {{"Brimlow", Brimlow_get_eml_resolved_functions_info},
-                                        {"Marrowfield", Marrowfield_get_eml_resolved_functions_info}};
+constexpr MachineHandler kMachines[] = {{&kBrimlowCharts, Brimlow_get_eml_resolved_functions_info},
+                                        {&kMarrowfieldCharts, Marrowfield_get_eml_resolved_functions_info}};
 
 }  // namespace
 }  // namespace registry
@@ -40,9 +40,9 @@ int handle_get_eml_resolved_functions_info(int nlhs, mxArray* plhs[], int nrhs, 
 }
 
 int Brimlow_get_eml_resolved_functions_info(int, mxArray* plhs[], int count, const mxArray* list[]) {
-  return get_resolved_functions_info(kBrimlowQueries, plhs, count, list);
+  return get_resolved_functions_info(kBrimlowCharts, plhs, count, list);
 }
 
 int Marrowfield_get_eml_resolved_functions_info(int, mxArray* plhs[], int count, const mxArray* list[]) {
-  return get_resolved_functions_info(kMarrowfieldQueries, plhs, count, list);
+  return get_resolved_functions_info(kMarrowfieldCharts, plhs, count, list);
 }

@@ -203,7 +203,10 @@ class CellSensorTest : public ::testing::Test {
     }
     host::allocate_work_vectors(S_);
     step_ = chart::Step{nullptr, S_, sf_numbers{0, 0, 0}, 0, static_cast<int32_t*>(ssGetDWork(S_, 0))};
-    step_.dwork = ssGetDWorkTable(S_, &step_.dwork_count);
+    ssDWorkTable table = ssGetDWorkTable(S_);
+    step_.dwork = table.data;
+    step_.dwork_count = table.count;
+    for (int p = 0; p < 3; ++p) step_.inputs[p] = S_->input_signals[p].data();
   }
   void TearDown() override { host::destroy_block(S_); }
 

@@ -1,7 +1,6 @@
-// What the three link charts tell the host's tools: test points,
-// autoinheritance checksums and the library functions their scripts
-// resolved. The decoder and the encoder both go through typecast, so the
-// encoder's table reuses the decoder's rows.
+// The library functions that the three link charts' scripts resolved
+// (chart 6's resolved none). The decoder and the encoder both go through
+// typecast, so the encoder's table reuses the decoder's rows.
 #include "charts/common/descriptions.h"
 
 namespace chart {
@@ -42,22 +41,8 @@ constexpr ResolvedRows kC7Parts[] = {kC7Typecast,  c5_rows(6, 8),   c5_rows(5, 5
 
 }  // namespace
 
-constinit const ChartDescriptions kC5Descriptions{
-    .autoinheritance_checksum = "zbzloZIBm0aYp3KUTDqFqB",
-    .testpoint_text = "100 S'varName','path'{{T\"is_active_c5_Brimlow\",T\"is_active_c5_Brimlow\"}}",
-    .resolved_functions = kC5Parts,
-};
-
-constinit const ChartDescriptions kC6Descriptions{
-    .autoinheritance_checksum = "LslHtuTfbWVT29sRzQidG",
-    .testpoint_text = "100 S'varName','path'{{T\"is_active_c6_Brimlow\",T\"is_active_c6_Brimlow\"}}",
-    .resolved_functions = {},
-};
-
-constinit const ChartDescriptions kC7Descriptions{
-    .autoinheritance_checksum = "CgsvdE3a4Sgf0y4zLmeGMF",
-    .testpoint_text = "100 S'varName','path'{{T\"is_active_c7_Brimlow\",T\"is_active_c7_Brimlow\"}}",
-    .resolved_functions = kC7Parts,
-};
+constinit const ResolvedFunctionTable kC5ResolvedFunctions{kC5Parts};
+constinit const ResolvedFunctionTable kC6ResolvedFunctions{};
+constinit const ResolvedFunctionTable kC7ResolvedFunctions{kC7Parts};
 
 }  // namespace chart

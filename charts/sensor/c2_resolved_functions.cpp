@@ -1,6 +1,5 @@
-// What chart 2 tells the host's tools: its test point,
-// autoinheritance checksum and the library functions its script resolved,
-// in the order they were resolved. The table is built in two halves.
+// The library functions that chart 2's script resolved, in the order they
+// were resolved. The table is built in two halves.
 #include <iterator>
 
 #include "charts/common/descriptions.h"
@@ -136,10 +135,6 @@ constexpr ResolvedRows kC2Parts[] = {kC2RowsFirstHalf, kC2RowsSecondHalf};
 
 }  // namespace
 
-constinit const ChartDescriptions kC2Descriptions{
-    .autoinheritance_checksum = "WDvL0SsSPHOn9C1SZLyMBB",
-    .testpoint_text = "100 S'varName','path'{{T\"is_active_c2_Marrowfield\",T\"is_active_c2_Marrowfield\"}}",
-    .resolved_functions = kC2Parts,
-};
+constinit const ResolvedFunctionTable kC2ResolvedFunctions{kC2Parts};
 
 }  // namespace chart
