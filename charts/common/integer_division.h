@@ -1,6 +1,8 @@
-// 32-bit signed divisions as compiled chart code performs them: a zero
-// divisor is reported first and, when the report returns, gives the
-// largest value of the dividend's sign.
+// 32-bit signed divisions as compiled chart code performs them. A zero
+// divisor goes to the run-time's divide-by-zero report, which stops the
+// step; should a run-time let the step carry on, the quotient is the
+// largest value of the dividend's sign. A quotient beyond the int32 range
+// (INT32_MIN divided by -1) saturates to INT32_MAX.
 #pragma once
 
 #include <cstdint>
@@ -16,15 +18,17 @@ inline int32_t divide_by_zero_result(const sf_numbers& n, int32_t numerator) {
 
 inline uint32_t magnitude(int32_t v) { return v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v); }
 
-// The quotient of the magnitudes, plus one when `round_up` and the
-// division leaves a remainder, negated when exactly one operand is
-// negative. Steps of 1 and -1, the common divisors, skip the division.
+// The quotient of the magnitudes, negated when exactly one operand is
+// negative. With `round_up`, a negative quotient that leaves a remainder
+// grows by one in magnitude, so that it rounds toward minus infinity.
+// Divisors of 1 and -1, the common steps, skip the division.
 inline int32_t signed_quotient(int32_t numerator, int32_t denominator, bool round_up) {
   uint32_t a = magnitude(numerator), b = magnitude(denominator);
   uint32_t q = b == 1 ? a : a / b;
   bool negative = (numerator < 0) != (denominator < 0);
   if (round_up && negative && b != 1 && a % b != 0) ++q;
-  return negative ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
+  if (!negative) return q > INT32_MAX ? INT32_MAX : static_cast<int32_t>(q);
+  return static_cast<int32_t>(0u - q);
 }
 
 // Rounds toward zero.

@@ -33,23 +33,28 @@ mxArray* sf_mex_call_value(const char* name, int nrhs, mxArray* prhs[]);
 // ---- checks; each fail function is called only for a failing value ----
 bool sf_checks_active(const sf_numbers* n);
 // Reports and stops with "Simulation stopped due to out of bounds error."
-// when checks are active; returns otherwise.
+// when checks are active; returns otherwise. The two report numbers go
+// into the report as the chart gives them.
 void sf_array_bounds_fail(const sf_numbers* n, const char* name, int32_t index, int32_t first,
-                          int32_t last, int r1, int r2);
+                          int32_t last, int reportNumber1, int reportNumber2);
 // Reports "non_integer_error" with the expression text; never stops.
 void sf_integer_fail(const sf_numbers* n, const char* expression, double value);
 [[noreturn]] void sf_size_mismatch_fail(int32_t a, int32_t b);
 [[noreturn]] void sf_loop_range_fail(double start, double step, double end);
 // Whether start:step:end has an exact iteration count: every bound finite,
-// a step that is not zero, and fewer than 2^31 - 1 steps.
-static inline bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int cls, int32_t count) {
-  (void)cls;
+// a step that is not zero, and fewer than 2^31 - 1 steps. The loop's class
+// code (6, double) and its count are passed but not needed for that.
+static inline bool emlrtForLoopVectorIsValidR2011b(double start, double step, double end, int classCode,
+                                                   int32_t count) {
+  (void)classCode;
   (void)count;
   double steps = (end - start) / step;
   return step != 0 && step - step == 0 && start - start == 0 && steps - steps == 0 &&
          (steps < 0 ? -steps : steps) < 2147483647.0;
 }
-// Reports "divide_by_zero_error"; stops unless the debugger answers non-zero.
+// Reports "divide_by_zero_error" and stops with "Simulation stopped due to
+// divide by zero error.". A debugger could answer to let the step carry
+// on; this host's never does, so the call does not return.
 void sf_divide_by_zero_report(const sf_numbers* n);
 void sf_state_consistency_check(const sf_numbers* n);
 
@@ -92,10 +97,13 @@ static inline bool sf_coverage_recording(void) { return sf_switches.coverage; }
 int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome);
 
 // ---- debugger registration ----
+// Registers a machine with the target name ("sfun"), its library flag and
+// its chart count; the three reserved numbers are zeros. Answers the
+// machine number.
 uint32_t sf_debug_initialize_machine(const char* name, const char* target, int isLibrary, int chartCount,
-                                     int a, int b, int c);
-void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b);
-void sf_debug_set_machine_data_thresholds(uint32_t machine, int a);
+                                     int reserved1, int reserved2, int reserved3);
+void sf_debug_set_machine_event_thresholds(uint32_t machine, int firstEventThreshold, int secondEventThreshold);
+void sf_debug_set_machine_data_thresholds(uint32_t machine, int dataThreshold);
 bool sf_debug_machine_registered(uint32_t machine);
 void sf_debug_terminate(void);
 
@@ -149,15 +157,20 @@ extern "C" {
 
 // Registers an instance of the chart with the machine and gives out its
 // chart and instance numbers; the answer is 1 when the chart was new. On a
-// machine that is not registered the call has no effect and answers 0.
-int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
-                              int count4, int count5, int count6, int count7, int count8, const char* path,
-                              SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber);
+// machine that is not registered the call has no effect and answers 0. The
+// two counts (1 and 1 for every chart here) come before the data count, the
+// five reserved numbers (zeros) after it.
+int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int firstCount, int secondCount, int dataCount,
+                              int reserved1, int reserved2, int reserved3, int reserved4, int reserved5,
+                              const char* path, SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber);
 void sf_debug_reset_instance(uint32_t machine, uint32_t chart, uint32_t instance);
-void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int a, int b, int c, int d);
+// The chart-level values, settings and declaration of a new chart; what
+// each number means is the debugger's.
+void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int value1, int value2, int value3, int value4);
 void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope, int isInput, int isOutput,
                            const char* name);
-void sf_debug_set_chart_settings(uint32_t machine, uint32_t chart, int a, int b, int c, int d, int e);
+void sf_debug_set_chart_settings(uint32_t machine, uint32_t chart, int setting1, int setting2, int setting3,
+                                 int setting4, int setting5);
 void sf_debug_chart_declaration(uint32_t machine, uint32_t chart, const int values[12]);
 
 void sf_cov_register_instance(const sf_numbers* n, int states, int transitions, int chartObjects);
@@ -168,7 +181,8 @@ void sf_cov_declare_for(const sf_numbers* n, int script, int number, int start, 
 void sf_cov_declare_if(const sf_numbers* n, int script, int number, int start, int conditionEnd, int elseStart,
                        int end);
 void sf_cov_declare_decision(const sf_numbers* n, int script, int number, int start, int end, int firstCondition);
-void sf_cov_declare_instance_object(const sf_numbers* n, int a, int b, int c, int d, int e);
+// The instance's coverage object; what each number means is the recorder's.
+void sf_cov_declare_instance_object(const sf_numbers* n, int value1, int value2, int value3, int value4, int value5);
 
 // A data item's value type (type code, dimensions), scaling, and the
 // functions that export its value and, for writable data, import one.

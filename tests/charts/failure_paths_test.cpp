@@ -33,11 +33,11 @@ class FailurePaths : public ModuleTest {
 
 TEST_F(FailurePaths, NoMemoryForTheChartInstance) {
   sim::Block& b = engine().add_block(chart_block("Brimlow", 6));
-  engine().call(b, 111);
+  engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
   host_fail_after(HOST_FAIL_ALLOCATION, 1);
-  EXPECT_EQ(error_of([&] { engine().call(b, 117); }), "Could not allocate memory for chart instance.");
+  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_START); }), "Could not allocate memory for chart instance.");
   EXPECT_EQ(ssGetUserData(b.record()), nullptr) << "the block keeps no instance";
-  engine().call(b, 107);
+  engine().call(b, SS_METHOD_TERMINATE);
   EXPECT_FALSE(mexIsLocked());
 }
 
@@ -45,7 +45,7 @@ TEST_F(FailurePaths, TheWorkVectorListCannotBeDecoded) {
   sim::Block& b = engine().add_block(chart_block("Marrowfield", 2));
   size_t before = stray_arrays();
   host_fail_after(HOST_FAIL_MATLAB_CALL, 3);  // the two "sfprivate" questions, then "mxDecode"
-  EXPECT_EQ(error_of([&] { engine().call(b, 111); }),
+  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_SET_WORK_WIDTHS); }),
             "Stateflow Internal Error: \nError calling 'mxDecode' for encoded struct array.\n");
   EXPECT_EQ(stray_arrays(), before);
 }
@@ -76,21 +76,21 @@ TEST_F(FailurePaths, ThePersistentVariablesOfCodeGenerationDiffer) {
                                              SS_UINT8, 80, SS_BOOLEAN, 1, SS_UINT8,  80, SS_BOOLEAN, 1,
                                              SS_DOUBLE, 1, SS_BOOLEAN, 1, SS_DOUBLE, 1, SS_BOOLEAN, 1,
                                              SS_DOUBLE, 1, SS_BOOLEAN, 1, SS_UINT8, 200, SS_BOOLEAN, 1};
-  engine().call(b, 111);
+  engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
   host::optim_info().answers.erase("dworkInfo");
   EXPECT_EQ(ssGetNumDWork(b.record()), 16);
   host::optim_info().answers["dworkChecksum"] = {2958723932.0, 405416910.0, 3466944887.0, 829963157.0};
-  engine().call(b, 117);
-  engine().call(b, 102);  // the same words pass
+  engine().call(b, SS_METHOD_START);
+  engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS);  // the same words pass
   host::optim_info().answers["dworkChecksum"] = {2958723932.0, 405416910.0, 3466944887.0 + 4294967296.0 * 3, 829963157.5};
-  engine().call(b, 102);  // taken modulo 2^32 after truncation
+  engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS);  // taken modulo 2^32 after truncation
   host::optim_info().answers["dworkChecksum"] = {2958723932.0, 1.0, 3466944887.0, 829963157.0};
-  std::string error = error_of([&] { engine().call(b, 102); });
+  std::string error = error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); });
   host::optim_info().answers.erase("dworkChecksum");
   EXPECT_EQ(error.rfind("Code generation and simulation targets registered different sets of persistent variables "
                         "for the block.", 0), 0u)
       << error;
-  engine().call(b, 107);
+  engine().call(b, SS_METHOD_TERMINATE);
 }
 
 }  // namespace
@@ -101,11 +101,11 @@ TEST_F(FailurePaths, GeneratedCodeWithoutWorkVectorsStopsInitialiseCleanly) {
   host::BlockSettings settings;
   settings.code_generation = true;
   sim::Block& b = engine().add_block(chart_block("Brimlow", 7, "M/S/C", settings));
-  engine().call(b, 111);
-  engine().call(b, 117);
-  EXPECT_EQ(error_of([&] { engine().call(b, 102); }),
+  engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
+  engine().call(b, SS_METHOD_START);
+  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); }),
             "Stateflow Internal Error: \nThe block has 0 work vectors; work vector 0 was asked for.\n");
-  engine().call(b, 107);
+  engine().call(b, SS_METHOD_TERMINATE);
 }
 
 }  // namespace

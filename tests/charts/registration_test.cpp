@@ -78,14 +78,14 @@ TEST_F(Registration, CodeGenerationLeavesTheNumbersZero) {
   host::BlockSettings settings;
   settings.code_generation = true;
   sim::Block& b = engine().add_block(chart_block("Marrowfield", 2, "M/S/C", settings));
-  engine().call(b, 111);
-  engine().call(b, 117);
+  engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
+  engine().call(b, SS_METHOD_START);
   chart::ChartInstance* c = chart::instance_of(b.record());
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->chartNumber, 0u);
   EXPECT_EQ(c->instanceNumber, 0u);
   EXPECT_TRUE(host::runtime().charts.empty());
-  engine().call(b, 107);
+  engine().call(b, SS_METHOD_TERMINATE);
 }
 
 // The chart file number, the counts 1 and 1, the data count and five zeros.

@@ -25,8 +25,8 @@ TEST_F(Lifecycle, MachinesRegisterOnceAndEndAtTheFirstTerminate) {
   sim::Block& b = engine().add_block(chart_block("Brimlow", 5, "M/B/C"));
   long terminations = host::runtime().terminations;
 
-  for (sim::Block* block : {&a, &b}) engine().call(*block, 111);
-  engine().call(a, 117);
+  for (sim::Block* block : {&a, &b}) engine().call(*block, SS_METHOD_SET_WORK_WIDTHS);
+  engine().call(a, SS_METHOD_START);
   ASSERT_EQ(host::runtime().machines.size(), 2u);
   EXPECT_EQ(host::runtime().machines[0].name, "Brimlow");
   EXPECT_EQ(host::runtime().machines[0].is_library, 0);
@@ -39,23 +39,23 @@ TEST_F(Lifecycle, MachinesRegisterOnceAndEndAtTheFirstTerminate) {
   std::vector<uint32_t> first = machine_numbers();
   EXPECT_TRUE(mexIsLocked());
 
-  engine().call(b, 117);
+  engine().call(b, SS_METHOD_START);
   EXPECT_EQ(machine_numbers(), first) << "the second start registers nothing";
 
-  engine().call(a, 107);
+  engine().call(a, SS_METHOD_TERMINATE);
   EXPECT_FALSE(mexIsLocked()) << "every terminate unlocks completely";
   EXPECT_TRUE(host::runtime().machines.empty());
   EXPECT_EQ(host::runtime().terminations, terminations + 1);
-  engine().call(b, 107);
+  engine().call(b, SS_METHOD_TERMINATE);
   EXPECT_EQ(host::runtime().terminations, terminations + 1) << "the remaining blocks end after the debugger";
 
   sim::Block& c = engine().add_block(chart_block("Brimlow", 5, "M/C/C"));
-  engine().call(c, 111);
-  engine().call(c, 117);
+  engine().call(c, SS_METHOD_SET_WORK_WIDTHS);
+  engine().call(c, SS_METHOD_START);
   std::vector<uint32_t> again = machine_numbers();
   ASSERT_EQ(again.size(), 2u);
   EXPECT_GT(again[0], first[1]) << "a new simulation registers with fresh numbers";
-  engine().call(c, 107);
+  engine().call(c, SS_METHOD_TERMINATE);
 }
 
 TEST_F(Lifecycle, TheModuleStaysLoadedWhileLocked) {
@@ -77,23 +77,23 @@ TEST_F(Lifecycle, CodeGenerationRegistersNoMachineAndNoWorkVectors) {
   settings.code_generation = true;
   sim::Block& block = engine().add_block(chart_block("Brimlow", 5, "M/S/C", settings));
   size_t before = stray_arrays(), persistent_before = host_persistent_arrays();
-  engine().call(block, 111);
+  engine().call(block, SS_METHOD_SET_WORK_WIDTHS);
   EXPECT_EQ(host_persistent_arrays(), persistent_before + 1) << "set work widths cached the optimisation info";
   EXPECT_EQ(ssGetNumDWork(block.record()), 0);
   EXPECT_EQ(block.record()->rtwcg, 1);
   EXPECT_EQ(ssGetFlags(block.record()) & (1u << 14), 0u) << "inlinable";
   EXPECT_NE(ssGetFlags(block.record()) & (1u << 10), 0u);
   EXPECT_NE(ssGetOptions(block.record()) & (1u << 29), 0u);
-  EXPECT_EQ(block.record()->host_settings[31], std::vector<intptr_t>{1});
-  EXPECT_EQ(block.record()->host_settings[197], std::vector<intptr_t>{1});
+  EXPECT_EQ(block.record()->host_settings[SS_SETTING_INLINABLE], std::vector<intptr_t>{1});
+  EXPECT_EQ(block.record()->host_settings[SS_SETTING_WORK_WIDTHS_SET], std::vector<intptr_t>{1});
   EXPECT_EQ(block.record()->input_optim_opts[0], 1);
-  engine().call(block, 117);
+  engine().call(block, SS_METHOD_START);
   EXPECT_TRUE(host::runtime().machines.empty());
-  engine().call(block, 119);
+  engine().call(block, SS_METHOD_RTW);
   ASSERT_EQ(block.record()->rtw_pairs.size(), 1u);
   EXPECT_EQ(block.record()->rtw_pairs[0].name, "StateflowChartType");
   EXPECT_EQ(block.record()->rtw_pairs[0].value, "Embedded MATLAB");
-  engine().call(block, 107);
+  engine().call(block, SS_METHOD_TERMINATE);
   EXPECT_EQ(host_persistent_arrays(), persistent_before) << "terminate released the optimisation info";
   EXPECT_EQ(stray_arrays(), before);
 }
@@ -115,25 +115,25 @@ TEST_F(Lifecycle, TerminateAfterAFailedStartReleasesTheOptimisationInfo) {
     sim::Block& block = engine().add_block(chart_block("Brimlow", 6, "M/S/C", settings));
     size_t persistent_before = host_persistent_arrays();
     long requests = host::optim_info().preload_requests;
-    engine().call(block, 111);
+    engine().call(block, SS_METHOD_SET_WORK_WIDTHS);
     EXPECT_EQ(host::optim_info().preload_requests, requests + 1);
     host_fail_after(HOST_FAIL_ALLOCATION, 1);
     try {
-      engine().call(block, 117);
+      engine().call(block, SS_METHOD_START);
       ADD_FAILURE() << "start went through";
     } catch (const sim::SimulationError& e) {
       EXPECT_STREQ(e.what(), "Could not allocate memory for chart instance.");
     }
     host_fail_after(HOST_FAIL_ALLOCATION, 0);
     ASSERT_EQ(ssGetUserData(block.record()), nullptr) << "the block keeps no instance";
-    engine().call(block, 107);
+    engine().call(block, SS_METHOD_TERMINATE);
     EXPECT_EQ(host_persistent_arrays(), persistent_before) << "terminate released the optimisation info";
 
     reset_engine();
     sim::Block& next = engine().add_block(chart_block("Brimlow", 6, "M/S/C", settings));
-    engine().call(next, 111);
+    engine().call(next, SS_METHOD_SET_WORK_WIDTHS);
     EXPECT_EQ(host::optim_info().preload_requests, requests + 2) << "the next simulation asks again";
-    engine().call(next, 107);
+    engine().call(next, SS_METHOD_TERMINATE);
   }
 }
 
@@ -160,7 +160,7 @@ TEST_F(Lifecycle, AFailedOptimisationInfoRequestStopsSetWorkWidths) {
   size_t before = stray_arrays();
   host::optim_info().fail_preload = true;
   try {
-    engine().call(block, 111);
+    engine().call(block, SS_METHOD_SET_WORK_WIDTHS);
     ADD_FAILURE() << "set work widths went through";
   } catch (const sim::SimulationError& e) {
     EXPECT_STREQ(e.what(), "Stateflow Internal Error: \nError calling preload_infomatman_for_rtw_optimization_info.\n");
