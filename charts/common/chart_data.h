@@ -82,27 +82,29 @@ struct ScriptData {
   std::span<const DecisionPoint> decision_points;
 };
 
+// A definition header states every field but the four marked derived;
+// complete_definition (definition_builders.h) adds those from the others.
 struct ChartDefinition {
   const char* machine;          // "Brimlow"
   int chart_file_number;        // within its machine
   const char* dispatcher_name;  // named in the dispatcher's stop text
   int position;                 // the chart's position in its machine
-  std::span<const PortData> inputs;   // block input ports 0, 1, ... in port order
-  std::span<const PortData> outputs;  // block output ports 1, 2, ... in port order
-  std::span<const WorkVectorData> work_vectors;
-  std::span<const char* const> work_vector_texts;  // the same list, encoded, ten elements per text
-  std::span<const PersistentData> persistents;     // in work-vector order
-  const char* activity_name;                       // "is_active_c5_Brimlow"
+  std::span<const PortData> inputs;                     // block input ports 0, 1, ... in port order
+  std::span<const PortData> outputs;                    // block output ports 1, 2, ... in port order
+  std::span<const WorkVectorData> work_vectors = {};    // derived: 0 to 3, then each persistent pair
+  std::span<const char* const> work_vector_texts = {};  // derived: the same list, encoded, ten elements per text
+  std::span<const PersistentData> persistents;          // in work-vector order
+  const char* activity_name;                            // "is_active_c5_Brimlow"
   const char* specialization_key;
   uint32_t host_checksum[4];     // the block's checksums 0 to 3
   uint32_t persistent_words[4];  // what code generation must have registered for the same work vectors
   uint32_t chart_checksum[4];    // what "sf_get_check_sum" answers for the chart
   std::span<const SnapshotItem> snapshot;            // the raw snapshot's layout
-  std::span<const char* const> snapshot_texts;       // its description, encoded, ten elements per text
-  int reusable_inputs;   // inputs marked reusable and expressionable when inlinable
-  int reusable_outputs;  // outputs marked reusable when inlinable
+  std::span<const char* const> snapshot_texts = {};  // derived: its description, encoded, ten elements per text
+  int reusable_inputs;                               // inputs marked reusable and expressionable when inlinable
+  int reusable_outputs;                              // outputs marked reusable when inlinable
   const char* autoinheritance_checksum;
-  const char* testpoint_text;  // encoded struct-array text of the one test point
+  const char* testpoint_text = nullptr;  // derived: the one test point, the activity flag, encoded
   ScriptData script;
 };
 

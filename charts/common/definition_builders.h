@@ -1,8 +1,8 @@
-// Compile-time builders for the chart definitions: the full work-vector
-// list from the persistent variables, the snapshot layout's items, and the
-// encoded struct-array texts that the run-time decodes (the work-vector
-// list, the snapshot description, the test point), written from the same
-// constants so that no number or name is given twice. Everything here is
+// Compile-time builders for the chart definitions: the snapshot layout's
+// items, and what follows from a chart's stated data (the full work-vector
+// list from the persistent variables, and the encoded struct-array texts
+// that the run-time decodes: the work-vector list, the snapshot
+// description, the test point), so that no number or name is given twice. Everything here is
 // evaluated by the compiler; a definition that breaks a rule (persistent
 // variables out of work-vector order, a text too long) does not compile.
 #pragma once
@@ -38,10 +38,11 @@ inline constexpr WorkVectorData kCommonWorkVectors[kFirstPersistent] = {
     {SS_INT32, 1}, {SS_BOOLEAN, 1}, {SS_BOOLEAN, 1}, {SS_UINT8, 1}};
 
 // Work vectors 0 to 3, then each persistent variable's value and its
-// not-empty flag. The variables must be listed in work-vector order.
+// not-empty flag. The N variables must be listed in work-vector order.
 template <size_t N>
 constexpr std::array<WorkVectorData, kFirstPersistent + 2 * N> work_vectors_of(
-    const std::array<PersistentData, N>& persistents) {
+    std::span<const PersistentData> persistents) {
+  if (persistents.size() != N) throw "wrong number of persistent variables";
   std::array<WorkVectorData, kFirstPersistent + 2 * N> list{};
   for (int i = 0; i < kFirstPersistent; ++i) list[static_cast<size_t>(i)] = kCommonWorkVectors[i];
   for (size_t k = 0; k < N; ++k) {
@@ -193,11 +194,37 @@ constexpr EncodedText<kTestpointTextCapacity> encode_testpoint(const char* activ
 }
 
 // The texts as the list of pointers that a definition holds.
-template <const auto& Texts>
-inline constexpr auto kTextList = [] {
-  std::array<const char*, Texts.size()> list{};
-  for (size_t i = 0; i < Texts.size(); ++i) list[i] = Texts[i].text;
+template <size_t Texts, size_t Capacity>
+constexpr std::array<const char*, Texts> text_list(const std::array<EncodedText<Capacity>, Texts>& texts) {
+  std::array<const char*, Texts> list{};
+  for (size_t i = 0; i < Texts; ++i) list[i] = texts[i].text;
   return list;
-}();
+}
+
+// What follows from a chart's stated data: the full work-vector list and
+// the encoded texts, each in static storage so that a definition can
+// point at it.
+template <const ChartDefinition& Stated>
+struct Derived {
+  static constexpr auto work_vectors = work_vectors_of<Stated.persistents.size()>(Stated.persistents);
+  static constexpr auto work_vector_texts = encode_work_vectors<texts_for(work_vectors.size())>(work_vectors);
+  static constexpr auto work_vector_text_list = text_list(work_vector_texts);
+  static constexpr auto snapshot_texts = encode_snapshot<texts_for(Stated.snapshot.size())>(
+      Stated.snapshot, Stated.outputs, Stated.persistents, Stated.activity_name);
+  static constexpr auto snapshot_text_list = text_list(snapshot_texts);
+  static constexpr auto testpoint = encode_testpoint(Stated.activity_name);
+};
+
+// The chart's definition: its stated data with what follows from it.
+template <const ChartDefinition& Stated>
+constexpr ChartDefinition complete_definition() {
+  using D = Derived<Stated>;
+  ChartDefinition d = Stated;
+  d.work_vectors = D::work_vectors;
+  d.work_vector_texts = D::work_vector_text_list;
+  d.snapshot_texts = D::snapshot_text_list;
+  d.testpoint_text = D::testpoint.text;
+  return d;
+}
 
 }  // namespace chart

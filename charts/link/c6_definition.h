@@ -1,7 +1,6 @@
 // Chart 6 of Brimlow, the stream frame assembler: what it is, as data.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "charts/common/chart_data.h"
@@ -21,30 +20,23 @@ inline constexpr int kSymbolCount = 14;     // symbols the body shows the debugg
 // follows at index + 1.
 enum : int { kFrame = 4, kLastFrame = 6, kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBuffer = 14 };
 
-inline constexpr const char kActivityName[] = "is_active_c6_Brimlow";
-
 inline constexpr PortData kInputs[] = {{"dataIn", 0, 0, SS_UINT8, kChunkLength}};
 inline constexpr PortData kOutputs[] = {{"frameOut", 1, 1, SS_UINT8, kPayloadLength}};
 
-inline constexpr auto kPersistents = std::to_array<PersistentData>({
+inline constexpr PersistentData kPersistents[] = {
     {"frame", kFrame, SS_UINT8, kPayloadLength, {247, 252, nullptr}},
     {"lastFrame", kLastFrame, SS_UINT8, kPayloadLength, {266, 275, nullptr}},
     {"count", kCount, SS_DOUBLE, 1, {289, 294, nullptr}},
     {"countHeader", kCountHeader, SS_DOUBLE, 1, {308, 319, nullptr}},
     {"countBuffer", kCountBuffer, SS_DOUBLE, 1, {333, 344, nullptr}},
     {"buffer", kBuffer, SS_UINT8, kBufferLength, {358, 364, nullptr}},
-});
-inline constexpr auto kWorkVectors = work_vectors_of(kPersistents);
-inline constexpr auto kWorkVectorTexts = encode_work_vectors<texts_for(kWorkVectors.size())>(kWorkVectors);
+};
 
 // The output, the persistent variables in the description's (alphabetical)
 // order, the activity byte.
 inline constexpr SnapshotItem kSnapshot[] = {
     output_item(0, 5),           persistent_item(kBuffer), persistent_item(kCount), persistent_item(kCountBuffer),
     persistent_item(kCountHeader), persistent_item(kFrame),  persistent_item(kLastFrame), activity_item()};
-inline constexpr auto kSnapshotTexts =
-    encode_snapshot<texts_for(std::size(kSnapshot))>(kSnapshot, kOutputs, kPersistents, kActivityName);
-inline constexpr auto kTestpointText = encode_testpoint(kActivityName);
 
 // The script's coverage points.
 inline constexpr ForLoopPoint kForLoops[] = {{1163, 1183, 2268}};
@@ -55,29 +47,27 @@ inline constexpr IfPoint kIfPoints[] = {
     {2270, 2291, 2420, 2507}};
 inline constexpr DecisionPoint kDecisionPoints[] = {{1194, 1229, 0}, {1516, 1548, 2}, {2113, 2145, 4}, {2190, 2222, 6}};
 
-inline constexpr ChartDefinition kDefinition{
+// The work-vector list and the encoded texts follow from these (complete_definition).
+inline constexpr ChartDefinition kStated{
     .machine = "Brimlow",
     .chart_file_number = 6,
     .dispatcher_name = "c6_Brimlow_method_dispatcher",
     .position = 1,
     .inputs = kInputs,
     .outputs = kOutputs,
-    .work_vectors = kWorkVectors,
-    .work_vector_texts = kTextList<kWorkVectorTexts>,
     .persistents = kPersistents,
-    .activity_name = kActivityName,
+    .activity_name = "is_active_c6_Brimlow",
     .specialization_key = "YOXDwXF2J7rGQmp9qCLUKB",
     .host_checksum = {2570827924u, 1685707004u, 4257300670u, 1158878313u},
     .persistent_words = {2958723932u, 405416910u, 3466944887u, 829963157u},
     .chart_checksum = {3849963056u, 1072739403u, 2089937231u, 1955103050u},
     .snapshot = kSnapshot,
-    .snapshot_texts = kTextList<kSnapshotTexts>,
     .reusable_inputs = 1,
     .reusable_outputs = 1,
     .autoinheritance_checksum = "LslHtuTfbWVT29sRzQidG",
-    .testpoint_text = kTestpointText.text,
     .script = {.length = 2510, .conditions = 8, .decisions = 8,
                .for_loops = kForLoops, .if_points = kIfPoints, .decision_points = kDecisionPoints},
 };
+inline constexpr ChartDefinition kDefinition = complete_definition<kStated>();
 
 }  // namespace chart::c6

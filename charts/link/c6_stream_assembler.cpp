@@ -119,12 +119,12 @@ void move_range(uint8_t* to, Range to_range, const uint8_t* buffer, Range from) 
 // their work vectors, the others local.
 struct Variables {
   explicit Variables(const Step& s)
-      : frame_p(persistent<kWorkVectors, kFrame>(s)),
-        lastFrame_p(persistent<kWorkVectors, kLastFrame>(s)),
-        buffer_p(persistent<kWorkVectors, kBuffer>(s)),
-        count_p(persistent<kWorkVectors, kCount>(s)),
-        countHeader_p(persistent<kWorkVectors, kCountHeader>(s)),
-        countBuffer_p(persistent<kWorkVectors, kCountBuffer>(s)) {}
+      : frame_p(persistent<kDefinition, kFrame>(s)),
+        lastFrame_p(persistent<kDefinition, kLastFrame>(s)),
+        buffer_p(persistent<kDefinition, kBuffer>(s)),
+        count_p(persistent<kDefinition, kCount>(s)),
+        countHeader_p(persistent<kDefinition, kCountHeader>(s)),
+        countBuffer_p(persistent<kDefinition, kCountBuffer>(s)) {}
   Variables(const Variables&) = delete;
   Variables& operator=(const Variables&) = delete;
 

@@ -1,8 +1,6 @@
 // Chart 2 of Marrowfield, the cellular position sensor: what it is, as data.
 #pragma once
 
-#include <array>
-
 #include "charts/common/chart_data.h"
 #include "charts/common/definition_builders.h"
 
@@ -25,8 +23,6 @@ enum : int {
   kNormalState = 14,     // the normal draw's own pair
 };
 
-inline constexpr const char kActivityName[] = "is_active_c2_Marrowfield";
-
 inline constexpr PortData kInputs[] = {
     {"Lat", 14, 0, SS_DOUBLE, 1}, {"Lon", 15, 1, SS_DOUBLE, 1}, {"Alt", 16, 2, SS_DOUBLE, 1}};
 // CellID1 to CellID7 on ports 1 to 7, then TA1 to TA7 on ports 8 to 14.
@@ -38,7 +34,7 @@ inline constexpr PortData kOutputs[] = {
     {"TA6", 12, 13, SS_DOUBLE, 1},   {"TA7", 13, 14, SS_DOUBLE, 1}};
 inline constexpr int kFirstTaOutput = kSlots;  // index of TA1 in kOutputs
 
-inline constexpr auto kPersistents = std::to_array<PersistentData>({
+inline constexpr PersistentData kPersistents[] = {
     {"method", kGeneratorMethod, SS_UINT32, 1,
      {512, 518, "C:/Program Files/MATLAB/R2012b/toolbox/eml/lib/matlab/randfun/eml_rand.m"}},
     {"state", kMcgState, SS_UINT32, 1,
@@ -51,9 +47,7 @@ inline constexpr auto kPersistents = std::to_array<PersistentData>({
      {638, 644, "C:/Program Files/MATLAB/R2012b/toolbox/eml/lib/matlab/randfun/eml_randn.m"}},
     {"state", kNormalState, SS_UINT32, kPairLength,
      {645, 650, "C:/Program Files/MATLAB/R2012b/toolbox/eml/lib/matlab/randfun/eml_randn.m"}},
-});
-inline constexpr auto kWorkVectors = work_vectors_of(kPersistents);
-inline constexpr auto kWorkVectorTexts = encode_work_vectors<texts_for(kWorkVectors.size())>(kWorkVectors);
+};
 
 // The 14 outputs, the selectors and states in the description's order, the
 // activity byte.
@@ -65,35 +59,30 @@ inline constexpr SnapshotItem kSnapshot[] = {
     persistent_item(kGeneratorMethod), persistent_item(kNormalMethod), persistent_item(kMcgState),
     persistent_item(kTwisterState),    persistent_item(kShr3State),    persistent_item(kNormalState),
     activity_item()};
-inline constexpr auto kSnapshotTexts =
-    encode_snapshot<texts_for(std::size(kSnapshot))>(kSnapshot, kOutputs, kPersistents, kActivityName);
-inline constexpr auto kTestpointText = encode_testpoint(kActivityName);
 
 inline constexpr ForLoopPoint kForLoops[] = {{1795, 1821, 2243}, {2337, 2352, 2466}, {2468, 2483, 2526}};
 
-inline constexpr ChartDefinition kDefinition{
+// The work-vector list and the encoded texts follow from these (complete_definition).
+inline constexpr ChartDefinition kStated{
     .machine = "Marrowfield",
     .chart_file_number = 2,
     .dispatcher_name = "c2_Marrowfield_method_dispatcher",
     .position = 0,
     .inputs = kInputs,
     .outputs = kOutputs,
-    .work_vectors = kWorkVectors,
-    .work_vector_texts = kTextList<kWorkVectorTexts>,
     .persistents = kPersistents,
-    .activity_name = kActivityName,
+    .activity_name = "is_active_c2_Marrowfield",
     .specialization_key = "FJKYZcvIhn0tPOLPiPYGC",
     .host_checksum = {3316880011u, 1575486638u, 3222917673u, 582314597u},
     .persistent_words = {1063942117u, 3298048477u, 1999674195u, 2132618679u},
     .chart_checksum = {2494868177u, 2600618742u, 1300999277u, 2680415277u},
     .snapshot = kSnapshot,
-    .snapshot_texts = kTextList<kSnapshotTexts>,
     .reusable_inputs = 3,
     .reusable_outputs = 14,
     .autoinheritance_checksum = "WDvL0SsSPHOn9C1SZLyMBB",
-    .testpoint_text = kTestpointText.text,
     .script = {.length = 2942, .conditions = 0, .decisions = 0, .for_loops = kForLoops, .if_points = {},
                .decision_points = {}},
 };
+inline constexpr ChartDefinition kDefinition = complete_definition<kStated>();
 
 }  // namespace chart::c2

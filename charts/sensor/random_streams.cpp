@@ -68,10 +68,10 @@ uint32_t normal_method(const chart::Step& s, const RandomStreams& r) {
 RandomStreams random_streams_of(const chart::Step& step) {
   using namespace chart::c2;
   using chart::persistent;
-  auto method = persistent<kWorkVectors, kGeneratorMethod>(step), mcg = persistent<kWorkVectors, kMcgState>(step),
-       shr3 = persistent<kWorkVectors, kShr3State>(step), twister = persistent<kWorkVectors, kTwisterState>(step),
-       normal_method = persistent<kWorkVectors, kNormalMethod>(step),
-       normal_state = persistent<kWorkVectors, kNormalState>(step);
+  auto method = persistent<kDefinition, kGeneratorMethod>(step), mcg = persistent<kDefinition, kMcgState>(step),
+       shr3 = persistent<kDefinition, kShr3State>(step), twister = persistent<kDefinition, kTwisterState>(step),
+       normal_method = persistent<kDefinition, kNormalMethod>(step),
+       normal_state = persistent<kDefinition, kNormalState>(step);
   return RandomStreams{method.value,        method.not_empty,        mcg.value,          mcg.not_empty,
                        shr3.value,          shr3.not_empty,          twister.value,      twister.not_empty,
                        normal_method.value, normal_method.not_empty, normal_state.value, normal_state.not_empty};
