@@ -6,11 +6,11 @@
 #include "host/functions/optim_info.h"
 #include "mex_services.h"
 
-#include <functional>
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
 using testing_support::ModuleTest;
+using testing_support::simulation_error_of;
 
 namespace {
 
@@ -21,21 +21,13 @@ class FailurePaths : public ModuleTest {
     host_fail_after(HOST_FAIL_MATLAB_CALL, 0);
     ModuleTest::TearDown();
   }
-  static std::string error_of(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const sim::SimulationError& e) {
-      return e.what();
-    }
-    return "";
-  }
 };
 
 TEST_F(FailurePaths, NoMemoryForTheChartInstance) {
   sim::Block& b = engine().add_block(chart_block("Brimlow", 6));
   engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
   host_fail_after(HOST_FAIL_ALLOCATION, 1);
-  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_START); }), "Could not allocate memory for chart instance.");
+  EXPECT_EQ(simulation_error_of([&] { engine().call(b, SS_METHOD_START); }), "Could not allocate memory for chart instance.");
   EXPECT_EQ(ssGetUserData(b.record()), nullptr) << "the block keeps no instance";
   engine().call(b, SS_METHOD_TERMINATE);
   EXPECT_FALSE(mexIsLocked());
@@ -45,7 +37,7 @@ TEST_F(FailurePaths, TheWorkVectorListCannotBeDecoded) {
   sim::Block& b = engine().add_block(chart_block("Marrowfield", 2));
   size_t before = stray_arrays();
   host_fail_after(HOST_FAIL_MATLAB_CALL, 3);  // the two "sfprivate" questions, then "mxDecode"
-  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_SET_WORK_WIDTHS); }),
+  EXPECT_EQ(simulation_error_of([&] { engine().call(b, SS_METHOD_SET_WORK_WIDTHS); }),
             "Stateflow Internal Error: \nError calling 'mxDecode' for encoded struct array.\n");
   EXPECT_EQ(stray_arrays(), before);
 }
@@ -56,12 +48,12 @@ TEST_F(FailurePaths, TheSnapshotConversionsFail) {
   size_t before = stray_arrays();
   // The description decodes through one call; the conversion is the next.
   host_fail_after(HOST_FAIL_MATLAB_CALL, 2);
-  EXPECT_EQ(error_of([&] { mxDestroyArray(engine().get_sim_state(b)); }),
+  EXPECT_EQ(simulation_error_of([&] { mxDestroyArray(engine().get_sim_state(b)); }),
             "Stateflow Internal Error: \nError calling 'chart_simctx_raw2high'.\n");
   EXPECT_EQ(stray_arrays(), before);
   mxArray* state = engine().get_sim_state(b);
   host_fail_after(HOST_FAIL_MATLAB_CALL, 2);
-  EXPECT_EQ(error_of([&] { engine().set_sim_state(b, state); }),
+  EXPECT_EQ(simulation_error_of([&] { engine().set_sim_state(b, state); }),
             "Stateflow Internal Error: \nError calling 'chart_simctx_high2raw'.\n");
   mxDestroyArray(state);
   EXPECT_EQ(stray_arrays(), before);
@@ -85,7 +77,7 @@ TEST_F(FailurePaths, ThePersistentVariablesOfCodeGenerationDiffer) {
   host::optim_info().answers["dworkChecksum"] = {2958723932.0, 405416910.0, 3466944887.0 + 4294967296.0 * 3, 829963157.5};
   engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS);  // taken modulo 2^32 after truncation
   host::optim_info().answers["dworkChecksum"] = {2958723932.0, 1.0, 3466944887.0, 829963157.0};
-  std::string error = error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); });
+  std::string error = simulation_error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); });
   host::optim_info().answers.erase("dworkChecksum");
   EXPECT_EQ(error.rfind("Code generation and simulation targets registered different sets of persistent variables "
                         "for the block.", 0), 0u)
@@ -103,7 +95,7 @@ TEST_F(FailurePaths, GeneratedCodeWithoutWorkVectorsStopsInitialiseCleanly) {
   sim::Block& b = engine().add_block(chart_block("Brimlow", 7, "M/S/C", settings));
   engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
   engine().call(b, SS_METHOD_START);
-  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); }),
+  EXPECT_EQ(simulation_error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); }),
             "Stateflow Internal Error: \nThe block has 0 work vectors; work vector 0 was asked for.\n");
   engine().call(b, SS_METHOD_TERMINATE);
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 
 using testing_support::chart_block;
 using testing_support::ModuleTest;
+using testing_support::simulation_error_of;
 
 namespace {
 
@@ -54,6 +54,22 @@ WorkVectorList changed(WorkVectorList list, size_t index, DTypeId type, int widt
 
 WorkVectorList first(const WorkVectorList& list, size_t count) { return {list.begin(), list.begin() + count}; }
 
+// Under code generation the host registers the block's work vectors from this answer.
+void answer_dwork_info(const WorkVectorList& list) {
+  std::vector<double>& answer = host::optim_info().answers["dworkInfo"];
+  answer.clear();
+  for (auto [type, width] : list) {
+    answer.push_back(type);
+    answer.push_back(width);
+  }
+}
+
+host::BlockSettings external_mode() {
+  host::BlockSettings settings;
+  settings.external_mode = true;
+  return settings;
+}
+
 const Case kCases[] = {
     {"BufferTooShort", "Brimlow", 6, changed(kChart6, 14, SS_UINT8, 100),
      "Stateflow Internal Error: \nWork vector 14 of block 'M/S/C' (chart 6 of Brimlow) is uint8 of width 100; "
@@ -83,29 +99,13 @@ class WorkVectorBinding : public ModuleTest, public ::testing::WithParamInterfac
     ModuleTest::TearDown();
   }
 
-  // A started block whose work vectors the host registered from `list`.
+  // A started block whose work vectors the host registered from the case's list.
   sim::Block& block_with(const Case& c) {
-    host::BlockSettings settings;
-    settings.external_mode = true;
-    std::vector<double>& answer = host::optim_info().answers["dworkInfo"];
-    answer.clear();
-    for (auto [type, width] : c.registered) {
-      answer.push_back(type);
-      answer.push_back(width);
-    }
-    sim::Block& b = engine().add_block(chart_block(c.machine, c.chart, "M/S/C", settings));
+    answer_dwork_info(c.registered);
+    sim::Block& b = engine().add_block(chart_block(c.machine, c.chart, "M/S/C", external_mode()));
     engine().call(b, SS_METHOD_SET_WORK_WIDTHS);
     engine().call(b, SS_METHOD_START);
     return b;
-  }
-
-  static std::string error_of(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const sim::SimulationError& e) {
-      return e.what();
-    }
-    return "";
   }
 
   static std::vector<unsigned char> outputs_of(sim::Block& b) {
@@ -120,7 +120,7 @@ class WorkVectorBinding : public ModuleTest, public ::testing::WithParamInterfac
 
 TEST_P(WorkVectorBinding, InitialiseStops) {
   sim::Block& b = block_with(GetParam());
-  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); }), GetParam().error);
+  EXPECT_EQ(simulation_error_of([&] { engine().call(b, SS_METHOD_INITIALIZE_CONDITIONS); }), GetParam().error);
   engine().call(b, SS_METHOD_TERMINATE);
 }
 
@@ -128,7 +128,7 @@ TEST_P(WorkVectorBinding, AnOutputStepStopsBeforeItWritesAnything) {
   sim::Block& b = block_with(GetParam());
   std::vector<unsigned char> before = outputs_of(b);
   for (int port = 0; port < b.inputs(); ++port) std::memset(b.input(port), 0xAB, b.input_bytes(port));
-  EXPECT_EQ(error_of([&] { engine().call(b, SS_METHOD_OUTPUTS); }), GetParam().error);
+  EXPECT_EQ(simulation_error_of([&] { engine().call(b, SS_METHOD_OUTPUTS); }), GetParam().error);
   EXPECT_EQ(outputs_of(b), before);
   engine().call(b, SS_METHOD_TERMINATE);
 }
@@ -136,7 +136,7 @@ TEST_P(WorkVectorBinding, AnOutputStepStopsBeforeItWritesAnything) {
 TEST_P(WorkVectorBinding, TheSnapshotStopsAndLeavesNothingBehind) {
   sim::Block& b = block_with(GetParam());
   size_t before = stray_arrays();
-  EXPECT_EQ(error_of([&] { mxDestroyArray(engine().get_sim_state(b)); }), GetParam().error);
+  EXPECT_EQ(simulation_error_of([&] { mxDestroyArray(engine().get_sim_state(b)); }), GetParam().error);
   EXPECT_EQ(stray_arrays(), before);
   engine().call(b, SS_METHOD_TERMINATE);
 }
@@ -151,15 +151,8 @@ TEST_F(GeneratedWorkVectors, OfTheChartsOwnListRun) {
   for (const auto& [machine, chart, list] : {std::tuple{"Brimlow", 6, kChart6}, std::tuple{"Marrowfield", 2, kChart2},
                                             std::tuple{"Brimlow", 5, kCommon}}) {
     SCOPED_TRACE(chart);
-    host::BlockSettings settings;
-    settings.external_mode = true;
-    std::vector<double>& answer = host::optim_info().answers["dworkInfo"];
-    answer.clear();
-    for (auto [type, width] : list) {
-      answer.push_back(type);
-      answer.push_back(width);
-    }
-    sim::Block& b = engine().add_block(chart_block(machine, chart, "M/S/C", settings));
+    answer_dwork_info(list);
+    sim::Block& b = engine().add_block(chart_block(machine, chart, "M/S/C", external_mode()));
     for (int flag : {SS_METHOD_SET_WORK_WIDTHS, SS_METHOD_START, SS_METHOD_INITIALIZE_CONDITIONS, SS_METHOD_OUTPUTS})
       EXPECT_NO_THROW(engine().call(b, flag)) << flag;
     mxDestroyArray(engine().get_sim_state(b));

@@ -13,6 +13,15 @@ struct HostFault : std::logic_error {
 
 void install_throwing_fault_handler() { host_set_fault_handler(throw_fault); }
 
+std::string simulation_error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const sim::SimulationError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 sim::Module& shared_module() {
   static sim::Module module(BRIMLOW_MODULE);
   return module;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class ModuleTest : public ::testing::Test {
  private:
   std::unique_ptr<sim::Engine> engine_;
 };
+
+// The text of the simulation error that `f` ends with, or "" when it ends without one.
+std::string simulation_error_of(const std::function<void()>& f);
 
 // Throws host faults as exceptions while a test runs, so a fault fails the test.
 void install_throwing_fault_handler();
