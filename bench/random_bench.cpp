@@ -15,7 +15,7 @@ constexpr int kDraws = 1000000;
 // A step without a block: the draws' checks need only the numbers.
 struct BareStep {
   int32_t event = -1;
-  chart::Step step{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, &event};
+  chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
 };
 
 struct Twister {

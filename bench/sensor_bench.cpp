@@ -32,7 +32,7 @@ BENCHMARK(BM_SensorStepThroughTheBlockRoad);
 // The same step as plain code: geometry, sort, one uniform and n normal draws.
 void BM_SensorBareKernel(benchmark::State& st) {
   int32_t event = -1;
-  chart::Step step{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, &event};
+  chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
   uint32_t twister[625];
   sensor::twister_seed(step, twister, 5489u);
   double outputs[14];

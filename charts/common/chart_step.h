@@ -17,7 +17,6 @@ namespace chart {
 [[noreturn]] void refuse_work_vector(int index, int count);
 
 struct Step {
-  ChartInstance* chart;
   SimStruct* S;
   sf_numbers n;
   int position;    // the chart's position in its machine

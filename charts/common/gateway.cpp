@@ -36,7 +36,7 @@ void report_data(const Step& s, const ChartDefinition& def) {
 Step step_of(ChartInstance* chart) {
   SimStruct* S = chart->simStruct;
   const ChartDefinition& def = *chart->spec->def;
-  Step s{chart, S, numbers_of(chart), def.position, nullptr};
+  Step s{S, numbers_of(chart), def.position, nullptr};
   ssDWorkTable table = ssGetDWorkTable(S);
   check_work_vectors(def, S, table);
   s.dwork = table.data;

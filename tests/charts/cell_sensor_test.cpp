@@ -202,7 +202,7 @@ class CellSensorTest : public ::testing::Test {
       ssSetDWorkWidth(S_, i, i == 8 || i == 14 ? 2 : i == 10 ? 625 : 1);
     }
     host::allocate_work_vectors(S_);
-    step_ = chart::Step{nullptr, S_, sf_numbers{0, 0, 0}, 0, static_cast<int32_t*>(ssGetDWork(S_, 0))};
+    step_ = chart::Step{S_, sf_numbers{0, 0, 0}, 0, static_cast<int32_t*>(ssGetDWork(S_, 0))};
     ssDWorkTable table = ssGetDWorkTable(S_);
     step_.dwork = table.data;
     step_.dwork_count = table.count;
@@ -318,7 +318,7 @@ TEST_F(CellSensorTest, StepDrawsOneUniformAndOneNormalPerHeardTower) {
   bool flags[6] = {};
   sensor::RandomStreams mirror{&method, &flags[0], &mcg, &flags[1], shr3, &flags[2],
                                twister, &flags[3], &normal_method, &flags[4], normal_state, &flags[5]};
-  chart::Step bare{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, step_.event};
+  chart::Step bare{nullptr, sf_numbers{0, 0, 0}, 0, step_.event};
   for (int step = 0; step < 8; ++step) {
     int n = run().heard();
     double u = sensor::rand(bare, mirror);

@@ -48,7 +48,7 @@ struct Variables {
 // A step without a block: enough for the draws, whose checks need only the numbers.
 struct TestStep {
   int32_t event = -1;
-  chart::Step step{nullptr, nullptr, sf_numbers{0, 0, 0}, 0, &event};
+  chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
 };
 
 // Published recurrences, computed independently of the chart's code.
