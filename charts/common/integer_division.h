@@ -1,8 +1,10 @@
 // 32-bit signed divisions as compiled chart code performs them. A zero
 // divisor goes to the run-time's divide-by-zero report, which stops the
 // step; should a run-time let the step carry on, the quotient is the
-// largest value of the dividend's sign. A quotient beyond the int32 range
-// (INT32_MIN divided by -1) saturates to INT32_MAX.
+// largest value of the dividend's sign. The one quotient beyond the int32
+// range, INT32_MIN divided by -1, comes back as INT32_MIN; no chart
+// divides so (their divisors are steps of 1 and -1 and the value size 8,
+// their dividends positions within a frame).
 #pragma once
 
 #include <cstdint>
@@ -27,8 +29,7 @@ inline int32_t signed_quotient(int32_t numerator, int32_t denominator, bool roun
   uint32_t q = b == 1 ? a : a / b;
   bool negative = (numerator < 0) != (denominator < 0);
   if (round_up && negative && b != 1 && a % b != 0) ++q;
-  if (!negative) return q > INT32_MAX ? INT32_MAX : static_cast<int32_t>(q);
-  return static_cast<int32_t>(0u - q);
+  return negative ? static_cast<int32_t>(0u - q) : static_cast<int32_t>(q);
 }
 
 // Rounds toward zero.
