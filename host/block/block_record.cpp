@@ -174,16 +174,16 @@ uint32_t ssGetRunTimeParamFlags(SimStruct* S, int i) { return at(check(S, "ssGet
 int ssGetSimStateSetting(SimStruct* S) { return check(S, "ssGetSimStateSetting")->settings.sim_state_setting & 0xF; }
 uint32_t ssGetRootModelFlags(SimStruct* S) { return check(S, "ssGetRootModelFlags")->settings.root_model_flags; }
 
-bool ssOffersHostSetting(SimStruct* S, int code) {
+bool ssOffersHostSetting(SimStruct* S, ssHostSetting code) {
   for (int c : check(S, "ssOffersHostSetting")->settings.offered_settings) {
     if (c == code) return true;
   }
   return false;
 }
 
-int ssCallHostSetting(SimStruct* S, int code, int value, void* arg) {
+int ssCallHostSetting(SimStruct* S, ssHostSetting code, int value, void* arg) {
   if (!ssOffersHostSetting(S, code)) return 0;
-  // Setting 197 takes the address of a boolean; the others an integer.
+  // The work-widths setting takes the address of a boolean; the others an integer.
   intptr_t recorded = code == SS_SETTING_WORK_WIDTHS_SET && arg ? (*static_cast<bool*>(arg) ? 1 : 0) : value;
   S->host_settings[code].push_back(recorded);
   return 1;

@@ -95,8 +95,8 @@ typedef enum {
   SS_SETTING_GATEWAY_INLINED_ONCE = 98,    // the "gatewayCannotBeInlinedMultipleTimes" answer
   SS_SETTING_WORK_WIDTHS_SET = 197         // the address of a boolean true, after set work widths
 } ssHostSetting;
-bool ssOffersHostSetting(SimStruct* S, int code);
-int ssCallHostSetting(SimStruct* S, int code, int value, void* arg);
+bool ssOffersHostSetting(SimStruct* S, ssHostSetting code);
+int ssCallHostSetting(SimStruct* S, ssHostSetting code, int value, void* arg);
 
 // The code-generation description of the block.
 void ssWriteRTWNameValuePair(SimStruct* S, int valueType, const char* name, const char* value);
