@@ -3,6 +3,7 @@
 // compared with what code generation registered.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -22,16 +23,21 @@ void check_persistent_variables(const ChartSpec& spec, SimStruct* S);
 // width than the definition's; returns when there is none.
 void stop_on_work_vector_difference(const ChartDefinition& def, SimStruct* S, const ssDWorkTable& table);
 
-static_assert(sizeof(ssDWorkShape) == sizeof(uint64_t) && sizeof(WorkVectorData) == sizeof(uint64_t));
+// The host's record of a registered work vector and the definition's are
+// compared byte for byte, so they must lie alike.
+static_assert(sizeof(ssDWorkShape) == sizeof(WorkVectorData) && sizeof(WorkVectorData) == sizeof(uint64_t));
+static_assert(offsetof(ssDWorkShape, type) == offsetof(WorkVectorData, type) &&
+              offsetof(ssDWorkShape, width) == offsetof(WorkVectorData, width));
 
 // The block holds at least the chart's work vectors, each of the type and
-// width the definition gives: one compare per work vector, so a chart
-// never reads or writes outside one.
+// width the definition gives, so a chart never reads or writes outside
+// one. Each work vector's type and width are compared once; they come in
+// pairs (the four common ones, then value and flag of each persistent
+// variable), so two at a time. A list of odd length would take the slow
+// road, which compares one by one.
 inline void check_work_vectors(const ChartDefinition& def, SimStruct* S, const ssDWorkTable& table) {
   const size_t n = def.work_vectors.size();
   if (static_cast<size_t>(table.count) < n) stop_on_work_vector_difference(def, S, table);
-  // Work vectors come in pairs (four common ones, then value and flag per
-  // persistent variable), so two are compared at a time.
   using Pair = unsigned __int128;
   Pair differ = n % 2;
   for (size_t i = 0; i + 1 < n; i += 2) {

@@ -9,12 +9,12 @@
 namespace chart::c6 {
 
 // The link's frame format and the chart's own sizes.
-inline constexpr int kPayloadLength = 80;   // payload bytes per frame: `sizePayload`
-inline constexpr int kChunkLength = 83;     // bytes arriving per step: `nBytes`
-inline constexpr int kBufferLength = 200;   // bytes `buffer` holds
-inline constexpr uint8_t kHeaderByte = 171;      // the first and second header byte
-inline constexpr uint8_t kHeaderLastByte = 170;  // the third
-inline constexpr int kSymbolCount = 14;     // symbols the body shows the debugger
+inline constexpr int kPayloadLength = 80;         // payload bytes per frame: `sizePayload`
+inline constexpr int kChunkLength = 83;           // bytes arriving per step: `nBytes`
+inline constexpr int kBufferLength = 200;         // bytes `buffer` holds
+inline constexpr uint8_t kHeaderByte = 171;       // the first and second header byte
+inline constexpr uint8_t kHeaderLastByte = 170;   // the third
+inline constexpr int kSymbolCount = 14;           // symbols the body shows the debugger
 
 // Work vectors of the six persistent variables; each one's not-empty flag
 // follows at index + 1.
@@ -35,8 +35,9 @@ inline constexpr PersistentData kPersistents[] = {
 // The output, the persistent variables in the description's (alphabetical)
 // order, the activity byte.
 inline constexpr SnapshotItem kSnapshot[] = {
-    output_item(0, 5),           persistent_item(kBuffer), persistent_item(kCount), persistent_item(kCountBuffer),
-    persistent_item(kCountHeader), persistent_item(kFrame),  persistent_item(kLastFrame), activity_item()};
+    output_item(0, 5),       persistent_item(kBuffer),      persistent_item(kCount),
+    persistent_item(kCountBuffer), persistent_item(kCountHeader), persistent_item(kFrame),
+    persistent_item(kLastFrame),   activity_item()};
 
 // The script's coverage points.
 inline constexpr ForLoopPoint kForLoops[] = {{1163, 1183, 2268}};

@@ -6,10 +6,10 @@
 
 #include "charts/common/chart_bodies.h"
 #include "charts/common/symbol_converters.h"
-#include "charts/sensor/cell_geometry.h"
-#include "charts/sensor/index_sort.h"
 #include "charts/sensor/array_position.h"
 #include "charts/sensor/c2_definition.h"
+#include "charts/sensor/cell_geometry.h"
+#include "charts/sensor/index_sort.h"
 #include "charts/sensor/random_streams.h"
 #include "charts/sensor/tower_table.h"
 #include "scalar_math.h"

@@ -6,11 +6,11 @@
 
 namespace chart::c2 {
 
-inline constexpr int kTowerCount = 16;          // cell towers in the table
-inline constexpr int kSlots = 7;                // towers heard at most: CellID1 to CellID7, TA1 to TA7
+inline constexpr int kTowerCount = 16;           // cell towers in the table
+inline constexpr int kSlots = 7;                 // towers heard at most: CellID1 to CellID7, TA1 to TA7
 inline constexpr int kTwisterStateLength = 625;  // words of the twister's state
-inline constexpr int kPairLength = 2;           // words of a shr3cong state
-inline constexpr int kSymbolCount = 41;         // symbols the body shows the debugger
+inline constexpr int kPairLength = 2;            // words of a shr3cong state
+inline constexpr int kSymbolCount = 41;          // symbols the body shows the debugger
 
 // Work vectors of the six persistent variables (the random streams'
 // selectors and states); each one's not-empty flag follows at index + 1.
