@@ -31,21 +31,23 @@ static_assert(offsetof(ssDWorkShape, type) == offsetof(WorkVectorData, type) &&
 
 // The block holds at least the chart's work vectors, each of the type and
 // width the definition gives, so a chart never reads or writes outside
-// one. Each work vector's type and width are compared once; they come in
-// pairs (the four common ones, then value and flag of each persistent
-// variable), so two at a time. A list of odd length would take the slow
+// one. Each work vector's type and width are compared once, two at a
+// time: the four common ones, then value and flag of each persistent
+// variable. A list shorter than four or of odd length would take the slow
 // road, which compares one by one.
 inline void check_work_vectors(const ChartDefinition& def, SimStruct* S, const ssDWorkTable& table) {
   const size_t n = def.work_vectors.size();
   if (static_cast<size_t>(table.count) < n) stop_on_work_vector_difference(def, S, table);
   using Pair = unsigned __int128;
-  Pair differ = n % 2;
-  for (size_t i = 0; i + 1 < n; i += 2) {
+  auto pair_difference = [&](size_t i) {
     Pair registered, expected;
     std::memcpy(&registered, table.shapes + i, sizeof registered);
     std::memcpy(&expected, def.work_vectors.data() + i, sizeof expected);
-    differ |= registered ^ expected;
-  }
+    return registered ^ expected;
+  };
+  Pair differ = (n % 2) | (n < kFirstPersistent);
+  if (!differ) differ = pair_difference(0) | pair_difference(2);
+  for (size_t i = kFirstPersistent; i + 1 < n; i += 2) differ |= pair_difference(i);
   if (differ) stop_on_work_vector_difference(def, S, table);
 }
 
