@@ -11,8 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "charts/common/chart_spec.h"
-#include "charts/common/descriptions.h"
+#include "charts/common/chart_definitions.h"
 #include "fuzz/block_script.h"
 #include "fuzz/command_args.h"
 #include "sim/chart_catalog.h"
@@ -23,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const chart::ChartSpec* const kCharts[] = {&chart::kChart5, &chart::kChart6, &chart::kChart7, &chart::kChart2};
 
 void write_file(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
   fs::create_directories(folder);
@@ -46,12 +43,12 @@ void command_seeds(const fs::path& folder) {
       {"sf_mex_unlock"}, {"sf_debug_api", "machines"}, {"sf_debug_api", "charts"}, {"sf_debug_api", "coverage"},
       {"sf_debug_api", "reports"}, {"sf_debug_api", "clear_coverage"}, {"sf_debug_api", "clear_reports"},
   };
-  for (const chart::ChartSpec* def : kCharts) {
-    std::string machine = def->machine->name;
+  for (const chart::ChartDefinition* def : chart::kChartDefinitions) {
+    std::string machine = def->machine;
     double n = def->chart_file_number;
     calls.push_back({"get_testpoint_info", machine, n});
     calls.push_back({"get_eml_resolved_functions_info", machine, n});
-    calls.push_back({"get_autoinheritance_info", machine, n, std::string(def->descriptions->autoinheritance_checksum)});
+    calls.push_back({"get_autoinheritance_info", machine, n, std::string(def->autoinheritance_checksum)});
   }
   int k = 0;
   for (const auto& call : calls) {
@@ -149,14 +146,14 @@ void block_seeds(const fs::path& folder) {
 // ---- struct text: every encoded text of the charts ----
 void text_seeds(const fs::path& folder) {
   int k = 0;
-  for (const chart::ChartSpec* def : kCharts) {
+  for (const chart::ChartDefinition* def : chart::kChartDefinitions) {
     std::string joined;
     for (const char* t : def->snapshot_texts) joined += (joined.empty() ? "" : "\n") + std::string(t);
     write_file(folder, "snapshot-" + std::to_string(k), bytes_of(joined));
     std::string dwork;
-    for (const char* t : def->dwork_texts) dwork += (dwork.empty() ? "" : "\n") + std::string(t);
+    for (const char* t : def->work_vector_texts) dwork += (dwork.empty() ? "" : "\n") + std::string(t);
     if (!dwork.empty()) write_file(folder, "dwork-" + std::to_string(k), bytes_of(dwork));
-    write_file(folder, "testpoint-" + std::to_string(k), bytes_of(def->descriptions->testpoint_text));
+    write_file(folder, "testpoint-" + std::to_string(k), bytes_of(def->testpoint_text));
     ++k;
   }
 }
