@@ -72,8 +72,9 @@ FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
     : block_(assembler), chunk_offset_(first_offset) {}
 
 void FrameCompletion::before_step() {
-  int count = 0;
-  dwork_ = ssGetDWorkTable(block_.record(), &count);
+  ssDWorkTable table = ssGetDWorkTable(block_.record());
+  dwork_ = table.data;
+  int count = table.count;
   if (count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
   before_.count = value(kCount);
   before_.countHeader = value(kCountHeader);
