@@ -48,6 +48,11 @@ std::vector<ChartInfo> build() {
 
 }  // namespace
 
+std::string type_name(DTypeId type) {
+  static const char* kNames[] = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
+  return type >= 0 && type < SS_TYPE_COUNT ? kNames[type] : "unknown";
+}
+
 const std::vector<ChartInfo>& known_charts() {
   static const std::vector<ChartInfo> charts = build();
   return charts;

@@ -14,6 +14,9 @@
 
 namespace sim {
 
+// "double", "uint8", ...: an element type by its class name.
+std::string type_name(DTypeId type);
+
 struct PortInfo {
   std::string name;
   DTypeId type;

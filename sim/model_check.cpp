@@ -19,11 +19,6 @@ std::string indexed(const char* list, size_t i) { return std::string(list) + "["
   throw ModelError(entry_name(model, entry) + ": " + what);
 }
 
-std::string type_name(DTypeId type) {
-  static const char* kNames[] = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
-  return type >= 0 && type < SS_TYPE_COUNT ? kNames[type] : "unknown";
-}
-
 std::string shape(const PortInfo& p) { return std::to_string(p.width) + " " + type_name(p.type); }
 
 const ModelBlock* block_named(const Model& model, const std::string& name) {

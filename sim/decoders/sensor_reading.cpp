@@ -7,9 +7,9 @@ namespace sim {
 SensorReading decode_sensor(const double* cell_ids, const double* timing_advances) {
   SensorReading r;
   for (int slot = 0; slot < kSensorSlots; ++slot) {
-    if (cell_ids[slot] == 0.1 && timing_advances[slot] == 0.1) continue;
-    r.towers[static_cast<size_t>(r.heard++)] = {std::round((cell_ids[slot] - 0.1) / 10),
-                                                std::round(timing_advances[slot] - 0.1)};
+    if (cell_ids[slot] == kSlotMark && timing_advances[slot] == kSlotMark) continue;
+    r.towers[static_cast<size_t>(r.heard++)] = {std::round((cell_ids[slot] - kSlotMark) / kCellIdScale),
+                                                std::round(timing_advances[slot] - kSlotMark)};
   }
   return r;
 }

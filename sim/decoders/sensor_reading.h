@@ -20,6 +20,9 @@ struct SensorReading {
 };
 
 constexpr double kMetresPerTimingAdvance = 553.463;
+// CellID = cell identifier * kCellIdScale + kSlotMark, TA = timing advance + kSlotMark.
+constexpr double kCellIdScale = 10;
+constexpr double kSlotMark = 0.1;
 // The largest timing advance a real network reports, about 35 km.
 constexpr double kLargestTimingAdvance = 63;
 
