@@ -12,10 +12,10 @@ namespace cli {
 
 namespace {
 
-int run_query(const std::vector<std::string>& words) {
+int run_query(const std::vector<std::string>& words, bool pretty) {
   sim::Module module;
   try {
-    std::cout << sim::query(module, words).dump(2) << "\n";
+    std::cout << sim::query(module, words).dump(pretty ? 2 : -1) << "\n";
   } catch (const sim::QueryUsageError& e) {
     std::fprintf(stderr, "brimlow query: %s\n", e.what());
     return 2;
@@ -29,8 +29,10 @@ int run_query(const std::vector<std::string>& words) {
 }  // namespace
 
 Command add_query_command(CLI::App& app) {
+  auto pretty = std::make_shared<bool>(false);
   auto* cmd = app.add_subcommand("query", "Ask the module a query command and print the answer as JSON");
   cmd->prefix_command();
+  cmd->add_flag("--pretty", *pretty, "Indent the JSON (by default it is printed on one line); give it before the command");
   cmd->footer(
       "Each argument that parses whole as a number is passed as a double; -s TEXT passes TEXT as text;\n"
       "anything else is text. Commands, with an example each:\n"
@@ -52,7 +54,7 @@ Command add_query_command(CLI::App& app) {
       "    brimlow query sf_debug_api machines                  (empty in a fresh process)\n"
       "A chart number that is none of the machine's charts gives zeros or a 0x0 array;\n"
       "a call nobody answers ends with \"Unsuccessful command.\" and exit status 1.");
-  return {cmd, [cmd] { return run_query(cmd->remaining()); }};
+  return {cmd, [cmd, pretty] { return run_query(cmd->remaining(), *pretty); }};
 }
 
 }  // namespace cli
