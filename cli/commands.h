@@ -18,5 +18,9 @@ Command add_simulate_command(CLI::App& app);
 Command add_query_command(CLI::App& app);
 Command add_export_fmu_command(CLI::App& app);
 Command add_decode_command(CLI::App& app);
+Command add_list_command(CLI::App& app);
+Command add_info_command(CLI::App& app);
+Command add_state_command(CLI::App& app);
+Command add_help_command(CLI::App& app);
 
 }  // namespace cli

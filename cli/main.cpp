@@ -10,16 +10,20 @@
 #include "cli/exit_status.h"
 #include "sim/engine.h"
 #include "sim/interrupts.h"
+#include "sim/version.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"brimlow: runs the unmanned-aircraft model's compiled charts and answers the module's queries"};
   app.require_subcommand(1);
   app.footer(cli::kExitStatusHelp);
+  app.set_version_flag("--version", sim::version_text(), "Print the version and exit");
   std::vector<cli::Command> commands = {cli::add_block_command(app), cli::add_run_command(app),
                                         cli::add_simulate_command(app), cli::add_query_command(app),
-                                        cli::add_export_fmu_command(app),
-                                        cli::add_decode_command(app)};
-  for (const cli::Command& c : commands) c.app->footer(c.app->get_footer() + "\n" + cli::kExitStatusHelp);
+                                        cli::add_export_fmu_command(app), cli::add_decode_command(app),
+                                        cli::add_list_command(app), cli::add_info_command(app),
+                                        cli::add_state_command(app), cli::add_help_command(app)};
+  for (const cli::Command& c : commands) c.app->footer(c.app->get_footer() + "
+" + cli::kExitStatusHelp);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
