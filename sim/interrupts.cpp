@@ -51,5 +51,6 @@ void clear_interrupt() {
 
 StepRunning::StepRunning() { step_running = 1; }
 StepRunning::~StepRunning() { step_running = 0; }
+long interrupt_polls() { return host::interrupt_polls(); }
 
 }  // namespace sim

@@ -23,4 +23,7 @@ class StepRunning {
   StepRunning& operator=(const StepRunning&) = delete;
 };
 
+// How many interrupt polls the charts have made in this process (the host counts them).
+long interrupt_polls();
+
 }  // namespace sim

@@ -10,6 +10,7 @@
 
 #include "owned_array.h"
 #include "host/block/block_record.h"
+#include "host/block/method_names.h"
 #include "truncate.h"
 #include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
@@ -186,6 +187,10 @@ const FlagEntry kFlags[] = {
     {SS_METHOD_ENABLE, "mdlEnable", guarded_enable},
     {SS_METHOD_DISABLE, "mdlDisable", guarded_disable},
     {SS_METHOD_INITIALIZE_PROPAGATION_PASS, "mdlInitializePropagationPass", nullptr},
+    // Answered before the table is read; listed for their names.
+    {SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT, "mdlGetTimeOfNextVarHit", nullptr},
+    {SS_METHOD_GET_SIM_STATE, "mdlGetSimState", nullptr},
+    {SS_METHOD_SET_SIM_STATE, "mdlSetSimState", nullptr},
 };
 
 constexpr size_t kSlots = SS_METHOD_LAST_SLOT - SS_METHOD_FIRST_SLOT + 1;
@@ -198,6 +203,15 @@ const FlagEntry* flag_entry(int flag) {
   }();
   return flag >= SS_METHOD_FIRST_SLOT && flag <= SS_METHOD_LAST_SLOT ? by_flag[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)] : nullptr;
 }
+
+}  // namespace
+
+const char* host::method_name(int flag) {
+  const FlagEntry* e = flag_entry(flag);
+  return e ? e->name : nullptr;
+}
+
+namespace {
 
 void run_sim_state_method(SimStruct* S, int flag) {
   if (ssGetSimStateSetting(S) != 3) {

@@ -66,15 +66,17 @@ typedef struct sf_runtime_switches {
   bool checks;                       // the run-time's checks act
   volatile int interrupt_requested;  // a user interrupt (Ctrl-C) waits
   int drawnow_due;                   // "drawnow" may be due; set by the host's timer thread, read atomically
+  long polls;                        // interrupt polls made, counted inline
 } sf_runtime_switches;
 extern sf_runtime_switches sf_switches;
 
 // ---- interrupt poll ----
 // Each 0.3 s of processor time runs "drawnow"; a pending user interrupt
 // stops. A timer of the host raises drawnow_due when the time has come,
-// so a poll is two loads and a test inline.
+// so a poll is a count, two loads and a test inline.
 void sf_interrupt_poll_slow(SimStruct* S);
 static inline void sf_interrupt_poll(SimStruct* S) {
+  ++sf_switches.polls;
   if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED))
     sf_interrupt_poll_slow(S);
 }

@@ -78,6 +78,10 @@ bool clock_to_be_read() {
 
 }  // namespace
 
+namespace host {
+long interrupt_polls() { return sf_switches.polls; }
+}  // namespace host
+
 extern "C" void sf_interrupt_poll_slow(SimStruct*) {
   if (host::user_interrupt_pending()) {
     host::clear_user_interrupt();

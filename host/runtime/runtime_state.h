@@ -120,4 +120,7 @@ void request_user_interrupt();
 bool user_interrupt_pending();
 void clear_user_interrupt();
 
+// How many interrupt polls the charts have made in this process.
+long interrupt_polls();
+
 }  // namespace host
