@@ -8,10 +8,22 @@
 #include "host/functions/named_functions.h"
 #include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
+#include "host/runtime/service_trace.h"
 
 void host_array_make_persistent(mxArray* a);
 
 namespace host {
+
+namespace {
+// "mexCallMATLAB(sfprivate, 'get_machine_and_chart_file_number')": the name and a first argument that is a text.
+void trace_named_call(const std::string& name, int nrhs, mxArray* prhs[]) {
+  char first[128] = "";
+  if (nrhs > 0 && prhs && prhs[0] && mxIsChar(prhs[0])) mxGetString_730(prhs[0], first, sizeof first);
+  first[sizeof first - 1] = '\0';
+  if (first[0]) trace_service("mexCallMATLAB(%s, '%s')", name.c_str(), first);
+  else trace_service("mexCallMATLAB(%s)", name.c_str());
+}
+}  // namespace
 
 MatlabError::MatlabError(std::string text_, std::string identifier_)
     : text(std::move(text_)), identifier(std::move(identifier_)) {}
@@ -73,6 +85,7 @@ void mexSetTrapFlag(int flag) { host::trap_flag = flag; }
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   std::string fname = name ? name : "";
+  if (host::tracing_services()) host::trace_named_call(fname, nrhs, prhs);
   for (int i = 0; i < nlhs; ++i) plhs[i] = nullptr;
   try {
     if (host_fail_now(HOST_FAIL_MATLAB_CALL))

@@ -5,6 +5,7 @@
 
 #include "host/runtime/runtime_state.h"
 #include "host/runtime/injected_failure.h"
+#include "host/runtime/service_trace.h"
 #include "sf_runtime.h"
 
 namespace host {
@@ -50,6 +51,7 @@ extern "C" {
 int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
                               int count4, int count5, int count6, int count7, int count8, const char* path,
                               SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber) {
+  if (host::tracing_services()) host::trace_service("sf_debug_initialize_chart(chart file %d, %s)", chartFileNumber, path ? path : "");
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_initialize_chart");
   if (!machine_known(machine)) {
     host::add_report("unregistered_machine", "Machine " + std::to_string(machine) + " is not registered; chart " +
@@ -83,18 +85,21 @@ int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1,
 }
 
 void sf_debug_reset_instance(uint32_t machine, uint32_t chart, uint32_t instance) {
+  if (host::tracing_services()) host::trace_service("sf_debug_reset_instance(instance %u)", instance);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_reset_instance");
   sf_numbers n{machine, chart, instance};
   on_instance(&n, [](host::InstanceRegistration& i) { ++i.resets; });
 }
 
 void sf_debug_set_chart_values(uint32_t machine, uint32_t chart, int a, int b, int c, int d) {
+  if (host::tracing_services()) host::trace_service("sf_debug_set_chart_values(chart %u)", chart);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_chart_values");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.values = {a, b, c, d}; });
 }
 
 void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope, int isInput, int isOutput,
                            const char* name) {
+  if (host::tracing_services()) host::trace_service("sf_debug_declare_data(data %d, %s)", data, name ? name : "");
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_declare_data");
   on_chart(machine, chart, [&](host::ChartRegistration& r) {
     host::DataDeclaration& d = r.data[data];
@@ -107,26 +112,31 @@ void sf_debug_declare_data(uint32_t machine, uint32_t chart, int data, int scope
 }
 
 void sf_debug_set_chart_settings(uint32_t machine, uint32_t chart, int a, int b, int c, int d, int e) {
+  if (host::tracing_services()) host::trace_service("sf_debug_set_chart_settings(chart %u)", chart);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_chart_settings");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.settings = {a, b, c, d, e}; });
 }
 
 void sf_debug_chart_declaration(uint32_t machine, uint32_t chart, const int values[12]) {
+  if (host::tracing_services()) host::trace_service("sf_debug_chart_declaration(chart %u)", chart);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_chart_declaration");
   on_chart(machine, chart, [&](host::ChartRegistration& r) { r.declaration.assign(values, values + 12); });
 }
 
 void sf_cov_register_instance(const sf_numbers* n, int states, int transitions, int objects) {
+  if (host::tracing_services()) host::trace_service("sf_cov_register_instance(%d states, %d transitions)", states, transitions);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_register_instance");
   on_instance(n, [&](host::InstanceRegistration& i) { i.coverage_counts = {states, transitions, objects}; });
 }
 
 void sf_cov_declare_script(const sf_numbers* n, int script, int ifs, int fors, int conditions, int decisions) {
+  if (host::tracing_services()) host::trace_service("sf_cov_declare_script(script %d)", script);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_script");
   on_instance(n, [&](host::InstanceRegistration& i) { i.script = {script, ifs, fors, conditions, decisions}; });
 }
 
 void sf_cov_declare_function(const sf_numbers* n, int, int, const char* name, int start, int end, int length) {
+  if (host::tracing_services()) host::trace_service("sf_cov_declare_function(%s)", name ? name : "");
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_function");
   on_instance(n, [&](host::InstanceRegistration& i) {
     i.function = name ? name : "";
@@ -135,27 +145,32 @@ void sf_cov_declare_function(const sf_numbers* n, int, int, const char* name, in
 }
 
 void sf_cov_declare_for(const sf_numbers* n, int, int number, int start, int headerEnd, int end) {
+  if (host::tracing_services()) host::trace_service("sf_cov_declare_for(%d)", number);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_for");
   on_instance(n, [&](host::InstanceRegistration& i) { i.fors.push_back({number, start, headerEnd, end}); });
 }
 
 void sf_cov_declare_if(const sf_numbers* n, int, int number, int start, int conditionEnd, int elseStart, int end) {
+  if (host::tracing_services()) host::trace_service("sf_cov_declare_if(%d)", number);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_if");
   on_instance(n, [&](host::InstanceRegistration& i) { i.ifs.push_back({number, start, conditionEnd, elseStart, end}); });
 }
 
 void sf_cov_declare_decision(const sf_numbers* n, int, int number, int start, int end, int firstCondition) {
+  if (host::tracing_services()) host::trace_service("sf_cov_declare_decision(%d)", number);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_decision");
   on_instance(n, [&](host::InstanceRegistration& i) { i.decisions.push_back({number, start, end, firstCondition}); });
 }
 
 void sf_cov_declare_instance_object(const sf_numbers* n, int a, int b, int c, int d, int e) {
+  if (host::tracing_services()) host::trace_service("%s", "sf_cov_declare_instance_object()");
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_declare_instance_object");
   on_instance(n, [&](host::InstanceRegistration& i) { i.instance_object = {a, b, c, d, e}; });
 }
 
 void sf_debug_declare_data_type(const sf_numbers* n, int data, int typeCode, int rows, int cols, double scaling,
                                 sf_symbol_getter exportValue, sf_symbol_setter importValue) {
+  if (host::tracing_services()) host::trace_service("sf_debug_declare_data_type(data %d)", data);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_declare_data_type");
   on_instance(n, [&](host::InstanceRegistration& i) {
     host::DataDeclaration& d = i.data_types[data];
@@ -170,6 +185,7 @@ void sf_debug_declare_data_type(const sf_numbers* n, int data, int typeCode, int
 }
 
 void sf_debug_set_data_address(const sf_numbers* n, int data, void* address) {
+  if (host::tracing_services()) host::trace_service("sf_debug_set_data_address(data %d)", data);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_data_address");
   on_instance(n, [&](host::InstanceRegistration& i) { i.data_addresses[data] = address; });
 }

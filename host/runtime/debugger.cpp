@@ -4,6 +4,7 @@
 
 #include "host/runtime/runtime_state.h"
 #include "host/runtime/injected_failure.h"
+#include "host/runtime/service_trace.h"
 #include "sf_runtime.h"
 
 namespace host {
@@ -27,6 +28,7 @@ extern "C" {
 
 uint32_t sf_debug_initialize_machine(const char* name, const char* target, int is_library, int chart_count, int,
                                      int, int) {
+  if (host::tracing_services()) host::trace_service("sf_debug_initialize_machine(%s)", name ? name : "");
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_initialize_machine");
   auto& rt = host::runtime();
   rt.debugger_set_up = true;
@@ -41,6 +43,7 @@ uint32_t sf_debug_initialize_machine(const char* name, const char* target, int i
 }
 
 void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b) {
+  if (host::tracing_services()) host::trace_service("sf_debug_set_machine_event_thresholds(machine %u)", machine);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_machine_event_thresholds");
   if (auto* m = host::find_machine(machine)) {
     m->event_thresholds[0] = a;
@@ -49,11 +52,13 @@ void sf_debug_set_machine_event_thresholds(uint32_t machine, int a, int b) {
 }
 
 void sf_debug_set_machine_data_thresholds(uint32_t machine, int a) {
+  if (host::tracing_services()) host::trace_service("sf_debug_set_machine_data_thresholds(machine %u)", machine);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_set_machine_data_thresholds");
   if (auto* m = host::find_machine(machine)) m->data_threshold = a;
 }
 
 void sf_debug_terminate(void) {
+  if (host::tracing_services()) host::trace_service("%s", "sf_debug_terminate()");
   auto& rt = host::runtime();
   if (!rt.debugger_set_up) return;
   rt.debugger_set_up = false;
@@ -63,12 +68,14 @@ void sf_debug_terminate(void) {
 }
 
 void sf_line_hook(const sf_numbers* n, int script, int line, int32_t, double) {
+  if (host::tracing_services()) host::trace_service("sf_line_hook(line %d)", line);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_line_hook");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_line && host::find_machine(n->machine)) l->on_line(*n, script, line);
 }
 
 int32_t sf_chart_entry_hook(const sf_numbers* n, int, int tag, int object, int32_t event, double) {
+  if (host::tracing_services()) host::trace_service("sf_chart_entry_hook(tag %d)", tag);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_chart_entry_hook");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_entry && host::find_machine(n->machine)) l->on_entry(*n, tag, object);
@@ -76,6 +83,7 @@ int32_t sf_chart_entry_hook(const sf_numbers* n, int, int tag, int object, int32
 }
 
 double sf_data_change_report(const sf_numbers* n, int data, double value) {
+  if (host::tracing_services()) host::trace_service("sf_data_change_report(data %d)", data);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_data_change_report");
   host::DebugListener* l = host::runtime().listener;
   if (l && l->on_data_change && host::find_machine(n->machine)) l->on_data_change(*n, data, value);
@@ -83,22 +91,26 @@ double sf_data_change_report(const sf_numbers* n, int data, double value) {
 }
 
 void sf_symbol_scope_push(int count) {
+  if (host::tracing_services()) host::trace_service("sf_symbol_scope_push(%d symbols)", count);
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_symbol_scope_push");
   host::scopes.emplace_back();
   host::scopes.back().reserve(static_cast<size_t>(std::max(count, 0)));
 }
 
 void sf_symbol_scope_add(const char* name, void* address, int index, sf_symbol_getter get, sf_symbol_setter set) {
+  if (host::tracing_services()) host::trace_service("sf_symbol_scope_add(%s)", name ? name : "");
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_symbol_scope_add");
   if (host::scopes.empty()) sf_error_stop("Stateflow Internal Error: a symbol was added with no open scope.");
   host::scopes.back().push_back({name ? name : "", address, index, get, set});
 }
 
 void sf_symbol_scope_pop(void) {
+  if (host::tracing_services()) host::trace_service("%s", "sf_symbol_scope_pop()");
   if (!host::scopes.empty()) host::scopes.pop_back();
 }
 
 int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome) {
+  if (host::tracing_services()) host::trace_service("sf_cov_hit(kind %d, point %d, outcome %d)", kind, point, outcome);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_hit");
   auto& rt = host::runtime();
   if (rt.coverage_on && host::find_machine(n->machine))
