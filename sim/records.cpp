@@ -75,7 +75,9 @@ RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string n
     : data_(&data), name_(std::move(name)), format_(format), layout_(std::move(layout)) {}
 
 bool RecordReader::next(unsigned char* record) {
-  return format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
+  bool got = format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
+  records_ += got;
+  return got;
 }
 
 std::vector<unsigned char> RecordReader::unused() const {
@@ -110,6 +112,7 @@ bool RecordReader::next_raw(unsigned char* record) {
     break;
   }
   if (keep_) unused_.insert(unused_.end(), record, record + got);
+  bytes_ += got;
   if (got == n) return true;
   trailing_ = got;
   return false;
@@ -134,11 +137,15 @@ bool RecordReader::read_line(std::string& line) {
     line_ended_ = end != nullptr;
     offset_ += n + (end ? 1 : 0);
     input_taken_ += n + (end ? 1 : 0);
+    bytes_ += n + (end ? 1 : 0);
     return true;
   }
   for (;;) {
     int c = std::getc(in_);
-    if (c != EOF) ++input_taken_;
+    if (c != EOF) {
+      ++input_taken_;
+      ++bytes_;
+    }
     if (c == '\n') return line_ended_ = true;
     if (c != EOF) {
       line.push_back(static_cast<char>(c));
@@ -249,17 +256,22 @@ RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
 
 void RecordWriter::put(const void* bytes, size_t n) {
-  if (std::fwrite(bytes, 1, n, out_) == n) return;
+  if (std::fwrite(bytes, 1, n, out_) == n) {
+    bytes_ += n;
+    return;
+  }
   std::string text = "cannot write " + name_ + ": " + std::strerror(errno);
   if (errno == EPIPE) throw OutputClosed(text);
   throw RecordError(text);
 }
 
 void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {
+  ++records_;
   if (data_) {
     for (size_t k = 0; k < layout_.ports.size(); ++k) {
       const auto* p = static_cast<const unsigned char*>(ports[k]);
       data_->insert(data_->end(), p, p + layout_.ports[k].bytes());
+      bytes_ += layout_.ports[k].bytes();
     }
     return;
   }

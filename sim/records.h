@@ -49,6 +49,9 @@ class RecordReader {
   // Whether the end came from a user interrupt while waiting for input.
   bool interrupted() const { return interrupted_; }
   const RecordLayout& layout() const { return layout_; }
+  // Records read so far, and every byte read (a part-record at the end too).
+  uint64_t records() const { return records_; }
+  uint64_t bytes() const { return bytes_; }
 
   // Bytes read before the input's own: what an earlier run read and no
   // step used.
@@ -82,6 +85,7 @@ class RecordReader {
   long line_ = 0;
   bool interrupted_ = false;
   std::string text_;  // the csv line being read
+  uint64_t records_ = 0, bytes_ = 0;
   std::vector<std::string_view> fields_;  // its fields
   bool header_seen_ = false;  // the first record line has been looked at
   bool step_time_ = false;    // records carry step and time first
@@ -106,6 +110,9 @@ class RecordWriter {
   // One record whose ports lie one after another.
   void write(const unsigned char* record, long step, double time);
   const RecordLayout& layout() const { return layout_; }
+  // Records written so far and their bytes.
+  uint64_t records() const { return records_; }
+  uint64_t bytes() const { return bytes_; }
 
  private:
   void put(const void* bytes, size_t n);
@@ -114,6 +121,7 @@ class RecordWriter {
   std::string name_;
   RecordFormat format_;
   RecordLayout layout_;
+  uint64_t records_ = 0, bytes_ = 0;
   CsvLine line_;  // the csv line being written
 };
 

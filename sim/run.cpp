@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/runtime/runtime_state.h"
@@ -41,6 +42,12 @@ void buffer_stream(std::FILE* f, bool input, std::vector<char>& buffer) {
   std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
 }
 
+std::optional<uint64_t> regular_file_size(std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(st.st_size);
+}
+
 std::string stream_name(const std::string& file, bool input) {
   return file == "-" ? (input ? "standard input" : "standard output") : file;
 }
@@ -65,6 +72,7 @@ struct Run::OpenSource {
   size_t first_block = 0;                          // the block its first port is on
   uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
   bool ended = false;
+  std::optional<uint64_t> size;  // the whole input's bytes, when known
   ~OpenSource() {
     if (file && file != stdin) std::fclose(file);
   }
@@ -163,10 +171,12 @@ void Run::open_source(const Source& s) {
     open->reader = std::make_unique<RecordReader>(s.stream, s.name, s.format, layout);
   } else if (s.file.empty()) {
     open->reader = std::make_unique<RecordReader>(s.data, s.name, s.format, layout);
+    open->size = s.data.size();
   } else {
     open->file = open_input(s.file);
     buffer_stream(open->file, true, open->buffer);
     open->reader = std::make_unique<RecordReader>(open->file, stream_name(s.file, true), s.format, layout);
+    open->size = regular_file_size(open->file);
   }
   sources_.push_back(std::move(open));
 }
@@ -358,6 +368,28 @@ void Run::flush() {
     if (errno == EPIPE) throw OutputClosed(text);
     throw RecordError(text);
   }
+}
+
+RunCounts Run::counts() const {
+  RunCounts c;
+  c.input_size = 0;
+  for (const auto& s : sources_) {
+    c.records_in += s->reader->records();
+    c.bytes_in += s->reader->bytes();
+    c.input_size = c.input_size && s->size ? std::optional(*c.input_size + *s->size) : std::nullopt;
+  }
+  if (sources_.empty()) c.input_size.reset();
+  for (const auto& s : sinks_) {
+    c.records_out += s->writer->records();
+    c.bytes_out += s->writer->bytes();
+  }
+  return c;
+}
+
+bool Run::interrupted() const {
+  for (const auto& s : sources_)
+    if (s->reader->interrupted()) return true;
+  return false;
 }
 
 size_t Run::trailing_bytes(const std::string& source) const {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct PortPlace;
 
 // Sees the run after each step; a run with none attached pays nothing.
 using StepObserver = std::function<void(const Run&)>;
+
+// What the run's sources have read and its sinks written so far.
+struct RunCounts {
+  uint64_t records_in = 0, bytes_in = 0;
+  uint64_t records_out = 0, bytes_out = 0;
+  std::optional<uint64_t> input_size;  // every source's whole size, when each is a file of known size
+};
 
 class Run {
  public:
@@ -73,6 +81,7 @@ class Run {
   std::vector<std::string> warnings() const;
 
   void add_observer(StepObserver observer) { observers_.push_back(std::move(observer)); }
+  RunCounts counts() const;
   // Sees the run before each step, once the sources are read.
   void add_step_start_observer(StepObserver observer) { step_start_observers_.push_back(std::move(observer)); }
   void flush();
