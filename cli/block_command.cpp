@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/number_options.h"
 #include "cli/run_outcome.h"
+#include "cli/run_watch.h"
 #include "sim/chart_catalog.h"
 #include "sim/run.h"
 
@@ -25,6 +26,7 @@ struct BlockOptions {
   std::optional<std::string> in_format, out_format;  // each as --format when not given
   bool frames = false, decode = false;
   std::string save_state, load_state, coverage;
+  WatchOptions watch;
 };
 
 sim::RecordFormat format_named(const std::string& name) {
@@ -67,14 +69,16 @@ sim::Model model_of(const BlockOptions& o) {
 
 int run_block(const BlockOptions& o) {
   sim::Module module;
+  RunWatch watch(o.watch);
   sim::Run run(module, model_of(o), true);
-  if (!o.frames && !o.decode) return report_outcome(sim::run_to_end(run));
+  watch.attach(run);
+  if (!o.frames && !o.decode) return watch.report(run, sim::run_to_end(run));
   OutputFile out(o.out);
   if (o.frames) write_frames(run, "block", out, format_named(o.out_format.value_or(o.format)));
   else write_sensor_table(run, "block", out);
   sim::RunOutcome outcome = sim::run_to_end(run);
   close_output(out, outcome);
-  return report_outcome(outcome);
+  return watch.report(run, outcome);
 }
 
 // --frames and --decode belong to one chart each; --decode writes csv only.
@@ -117,6 +121,7 @@ Command add_block_command(CLI::App& app) {
                   "Apply a saved snapshot before the first step, and read the input it kept first (MAT-file)");
   cmd->add_option("--coverage", o.coverage,
                   "Record coverage over the run and write it as JSON (what sf_debug_api coverage answers)");
+  add_watch_options(cmd, o.watch);
   cmd->footer(
       "Per step the block reads its input ports in port order and writes its output ports 1 and up.\n"
       "  Brimlow 5: 80 bytes in, 10 doubles out    Brimlow 6: 83 bytes in, 80 bytes out\n"

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/number_options.h"
 #include "cli/run_outcome.h"
+#include "cli/run_watch.h"
 #include "sim/model_file.h"
 #include "sim/run.h"
 
@@ -18,6 +19,7 @@ namespace {
 struct RunOptions {
   std::string model;
   std::optional<long> steps;
+  WatchOptions watch;
 };
 
 void print_memory_sinks(const sim::Run& run) {
@@ -41,8 +43,10 @@ int run_model(const RunOptions& o) {
   sim::Model model = sim::read_model_file(o.model);
   if (o.steps) model.steps = o.steps;
   sim::Module module;
+  RunWatch watch(o.watch);
   sim::Run run(module, std::move(model));
-  int status = report_outcome(sim::run_to_end(run));
+  watch.attach(run);
+  int status = watch.report(run, sim::run_to_end(run));
   try {
     print_memory_sinks(run);
   } catch (const sim::OutputClosed&) {
@@ -58,6 +62,7 @@ Command add_run_command(CLI::App& app) {
   auto* cmd = app.add_subcommand("run", "Run a model file (JSON): its blocks, connections, sources and sinks");
   cmd->add_option("model", options->model, "The model file")->required();
   add_steps_option(cmd, options->steps, "Run N steps (default: the model's own)");
+  add_watch_options(cmd, options->watch);
   cmd->footer("The README describes the model file format; models/default.json is the default model.");
   return {cmd, [options] { return run_model(*options); }};
 }
