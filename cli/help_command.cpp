@@ -31,7 +31,9 @@ int run_help(const CLI::App& top, const std::vector<std::string>& path) {
     usage_prefix += (usage_prefix.empty() ? "" : " ") + app->get_name();
     app = next;
   }
-  std::printf("%s", app->help(usage_prefix).c_str());
+  // Through the formatter: help() would show the help of the subcommand chosen now, which is this one.
+  std::string name = usage_prefix.empty() ? app->get_name() : usage_prefix + " " + app->get_name();
+  std::printf("%s", app->get_formatter()->make_help(app, name, CLI::AppFormatMode::Normal).c_str());
   return 0;
 }
 

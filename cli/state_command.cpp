@@ -1,5 +1,6 @@
 // `brimlow state show FILE` and `brimlow state check FILE --for MACHINE
 // CHART`: what a snapshot file holds, and whether it would load.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -49,11 +50,14 @@ std::string values_text(const json& value) {
 void print_contents(const sim::SnapshotContents& c) {
   std::printf("%s: a snapshot of %s, chart checksum %s\n", c.path.c_str(), sim::chart_name(c.machine, c.chart).c_str(),
               values_text(c.checksum).c_str());
-  int k = 0;
+  auto name_of = [](const sim::SnapshotContentsElement& e) {
+    return e.name + (e.declared_in.empty() ? "" : " (" + e.declared_in + ")");
+  };
+  int width = 0, k = 0;
+  for (const sim::SnapshotContentsElement& e : c.elements) width = std::max(width, static_cast<int>(name_of(e).size()));
   for (const sim::SnapshotContentsElement& e : c.elements) {
-    std::string name = e.name + (e.declared_in.empty() ? "" : " (" + e.declared_in + ")");
-    std::printf("  %2d  %-44s %-10s %-14s %s\n", ++k, name.c_str(), e.kind.c_str(), size_text(e.value).c_str(),
-                values_text(e.value).c_str());
+    std::printf("  %2d  %-*s  %-10s %-14s %s\n", ++k, width, name_of(e).c_str(), e.kind.c_str(),
+                size_text(e.value).c_str(), values_text(e.value).c_str());
   }
   bool pending = false;
   for (const auto& [field, value] : c.other_fields) {

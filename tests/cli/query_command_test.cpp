@@ -1,6 +1,7 @@
 // `brimlow query` end to end: arguments as numbers or texts, answers as JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/run_process.h"
@@ -33,6 +34,17 @@ TEST(QueryCommand, DashSPassesATextThatLooksLikeANumber) {
   auto number = run_process({brimlow(), "query", "sf_debug_api", "5"});
   EXPECT_EQ(number.err, "sf_debug_api: the command must be a text.\n");
   EXPECT_EQ(run_process({brimlow(), "query", "-s"}).status, 2);
+}
+
+TEST(QueryCommand, AnswersAreOneLineUnlessAskedToBePretty) {
+  auto compact = run_process({brimlow(), "query", "sf_get_check_sum", "chart", "6"});
+  ASSERT_EQ(compact.status, 0) << compact.err;
+  EXPECT_EQ(compact.out.find('\n'), compact.out.size() - 1) << compact.out;
+  auto pretty = run_process({brimlow(), "query", "--pretty", "sf_get_check_sum", "chart", "6"});
+  ASSERT_EQ(pretty.status, 0) << pretty.err;
+  EXPECT_GT(std::count(pretty.out.begin(), pretty.out.end(), '\n'), 4);
+  EXPECT_NE(pretty.out.find("\n  \"class\": \"double\""), std::string::npos) << pretty.out;
+  EXPECT_EQ(nlohmann::json::parse(pretty.out), nlohmann::json::parse(compact.out));
 }
 
 }  // namespace

@@ -1,18 +1,26 @@
 // What the product believes of each chart (its ports, snapshot layout and
-// checksum) against what the module itself answers.
+// checksum), and what `brimlow list` and `brimlow info` print of it, against
+// what the module itself answers.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "host/runtime/runtime_state.h"
 #include "sim/chart_catalog.h"
 #include "tests/support/command_call.h"
 #include "tests/support/module_fixture.h"
+#include "tests/support/run_process.h"
 
 using testing_support::Arg;
 using testing_support::ask;
+using testing_support::brimlow;
 using testing_support::ModuleTest;
+using testing_support::run_process;
 
 namespace {
 
@@ -69,8 +77,10 @@ void expect_snapshot_layout(sim::Engine& engine, sim::Block& block, const sim::C
   }
 }
 
-TEST_F(ChartCatalog, AgreesWithTheModulesOwnAnswers) {
-  for (const sim::ChartInfo& c : sim::known_charts()) {
+class ChartAnswers : public ModuleTest {
+ protected:
+  // The chart's checksum, ports and snapshot layout against the module's answers.
+  void expect_as_the_module_answers(const sim::ChartInfo& c) {
     testing_support::Reply r = ask(checksum_query(c));
     ASSERT_EQ(r.error, "") << c.name();
     ASSERT_EQ(mxGetNumberOfElements(r.value.get()), 4u);
@@ -83,12 +93,102 @@ TEST_F(ChartCatalog, AgreesWithTheModulesOwnAnswers) {
     expect_snapshot_layout(engine(), block, c);
     reset_engine();
   }
+};
+
+TEST_F(ChartAnswers, TheCatalogueAgreesWithTheModulesOwnAnswers) {
+  for (const sim::ChartInfo& c : sim::known_charts()) expect_as_the_module_answers(c);
+}
+
+sim::PortInfo port_of(const nlohmann::json& p) {
+  static const std::map<std::string, DTypeId> kTypes = {{"double", SS_DOUBLE}, {"uint8", SS_UINT8}};
+  return {p["name"], kTypes.at(p["type"]), p["width"]};
+}
+
+mxClassID class_of(const std::string& name) {
+  static const std::map<std::string, mxClassID> kClasses = {
+      {"double", mxDOUBLE_CLASS}, {"uint8", mxUINT8_CLASS}, {"uint32", mxUINT32_CLASS}};
+  return kClasses.at(name);
+}
+
+// What `brimlow info --json` prints of the chart, as a catalogue entry.
+sim::ChartInfo printed_info(const std::string& machine, int chart) {
+  auto r = run_process({brimlow(), "info", machine, std::to_string(chart), "--json"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  nlohmann::json j = nlohmann::json::parse(r.out);
+  sim::ChartInfo c{j["machine"], j["chart"], j["title"], {}, {}, {}, {}};
+  for (const auto& p : j["inputs"]) c.inputs.push_back(port_of(p));
+  for (const auto& p : j["outputs"]) c.outputs.push_back(port_of(p));
+  for (const auto& e : j["snapshot"])
+    c.snapshot.push_back({e["name"], class_of(e["class"]), e["size"][0], e["size"][1], e["may_be_empty"]});
+  for (int i = 0; i < 4; ++i) c.checksum[static_cast<size_t>(i)] = j["checksum"][i];
+  EXPECT_EQ(r.out.find('\n'), r.out.size() - 1) << "JSON on one line";
+  return c;
+}
+
+// The charts the module answers a checksum for, among numbers 0 to 20.
+std::set<std::string> charts_with_checksums() {
+  std::set<std::string> charts;
+  for (const char* machine : {"Brimlow", "Marrowfield"}) {
+    for (int n = 0; n <= 20; ++n) {
+      sim::ChartInfo probe{machine, n, "", {}, {}, {}, {}};
+      testing_support::Reply r = ask(checksum_query(probe));
+      bool some = false;
+      for (size_t i = 0; r.value && i < mxGetNumberOfElements(r.value.get()); ++i) some = some || mxGetPr(r.value.get())[i];
+      if (some) charts.insert(probe.name());
+    }
+  }
+  return charts;
+}
+
+TEST_F(ChartAnswers, BrimlowListNamesTheChartsTheModuleAnswersFor) {
+  auto r = run_process({brimlow(), "list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> listed;
+  std::istringstream lines(r.out);
+  for (std::string machine, number, rest; lines >> machine >> number && std::getline(lines, rest);) {
+    EXPECT_FALSE(rest.empty()) << machine << " " << number << " says what it does";
+    listed.insert(machine + " " + number);
+  }
+  EXPECT_EQ(listed, charts_with_checksums());
+}
+
+TEST_F(ChartAnswers, WhatBrimlowInfoPrintsAgreesWithTheModulesOwnAnswers) {
+  for (const sim::ChartInfo& c : sim::known_charts()) expect_as_the_module_answers(printed_info(c.machine, c.chart));
 }
 
 TEST(ChartList, NamesEveryChartOnce) {
   EXPECT_EQ(sim::chart_list(), "Brimlow 5, 6, 7 and Marrowfield 2");
   EXPECT_EQ(sim::find_chart("Brimlow", 5.9), nullptr) << "a chart number that is not whole names no chart";
   EXPECT_EQ(sim::find_chart("brimlow", 5), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+double output_value(const sim::Block& block, int port) {
+  double v;
+  std::memcpy(&v, block.output(port), sizeof v);
+  return v;
+}
+
+// At each tower of the printed table the sensor's nearest tower is that
+// tower, at distance 0: CellID1 = its identifier * 10 + 0.1, TA1 = 0 + 0.1.
+TEST_F(ChartAnswers, TheTowerTableBrimlowInfoPrintsIsTheOneTheSensorMeasures) {
+  auto r = run_process({brimlow(), "info", "Marrowfield", "2", "--towers", "--json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json towers = nlohmann::json::parse(r.out)["towers"];
+  ASSERT_EQ(towers.size(), 16u);
+  sim::Block& sensor = engine().add_block(testing_support::chart_block("Marrowfield", 2));
+  engine().start();
+  for (const auto& t : towers) {
+    double position[3] = {t["latitude"], t["longitude"], t["altitude"]};
+    for (int port = 0; port < 3; ++port) std::memcpy(sensor.input(port), &position[port], sizeof(double));
+    engine().step();
+    EXPECT_EQ(output_value(sensor, 1), t["cell_id"].get<double>() * 10 + 0.1) << "row " << t["row"];
+    EXPECT_EQ(output_value(sensor, 8), 0.1) << "row " << t["row"];
+  }
+  EXPECT_EQ(run_process({brimlow(), "info", "Brimlow", "6", "--towers"}).status, 2) << "only the sensor has towers";
 }
 
 }  // namespace
