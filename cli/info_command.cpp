@@ -38,8 +38,10 @@ void print_snapshot(const json& elements) {
   int k = 0;
   for (const json& e : elements) {
     std::string size = std::to_string(e["size"][0].get<int>()) + "x" + std::to_string(e["size"][1].get<int>());
-    std::printf("  %2d  %-26s %7s %-7s%s\n", ++k, text(e["name"]).c_str(), size.c_str(), text(e["class"]).c_str(),
-                e["may_be_empty"].get<bool>() ? "  empty until the variable's first use" : "");
+    std::string cls = text(e["class"]);
+    if (e["may_be_empty"].get<bool>()) cls += std::string(cls.size() < 7 ? 7 - cls.size() : 0, ' ') +
+                                              "  empty until the variable's first use";
+    std::printf("  %2d  %-26s %7s %s\n", ++k, text(e["name"]).c_str(), size.c_str(), cls.c_str());
   }
 }
 

@@ -32,7 +32,8 @@ Command add_query_command(CLI::App& app) {
   auto pretty = std::make_shared<bool>(false);
   auto* cmd = app.add_subcommand("query", "Ask the module a query command and print the answer as JSON");
   cmd->prefix_command();
-  cmd->add_flag("--pretty", *pretty, "Indent the JSON (by default it is printed on one line); give it before the command");
+  cmd->add_flag("--pretty", *pretty,
+                "Indent the JSON (by default it is printed on one line); give it before the command");
   cmd->footer(
       "Each argument that parses whole as a number is passed as a double; -s TEXT passes TEXT as text;\n"
       "anything else is text. Commands, with an example each:\n"

@@ -51,7 +51,8 @@ extern "C" {
 int sf_debug_initialize_chart(uint32_t machine, int chartFileNumber, int count1, int count2, int dataCount,
                               int count4, int count5, int count6, int count7, int count8, const char* path,
                               SimStruct* S, uint32_t* chartNumber, uint32_t* instanceNumber) {
-  if (host::tracing_services()) host::trace_service("sf_debug_initialize_chart(chart file %d, %s)", chartFileNumber, path ? path : "");
+  if (host::tracing_services())
+    host::trace_service("sf_debug_initialize_chart(chart file %d, %s)", chartFileNumber, path ? path : "");
   host::fail_if_injected(HOST_FAIL_DEBUGGER, "sf_debug_initialize_chart");
   if (!machine_known(machine)) {
     host::add_report("unregistered_machine", "Machine " + std::to_string(machine) + " is not registered; chart " +
@@ -124,7 +125,8 @@ void sf_debug_chart_declaration(uint32_t machine, uint32_t chart, const int valu
 }
 
 void sf_cov_register_instance(const sf_numbers* n, int states, int transitions, int objects) {
-  if (host::tracing_services()) host::trace_service("sf_cov_register_instance(%d states, %d transitions)", states, transitions);
+  if (host::tracing_services())
+    host::trace_service("sf_cov_register_instance(%d states, %d transitions)", states, transitions);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_register_instance");
   on_instance(n, [&](host::InstanceRegistration& i) { i.coverage_counts = {states, transitions, objects}; });
 }

@@ -21,6 +21,7 @@ RunFigures RunStats::figures(const Run& run, const RunOutcome& outcome) const {
 }
 
 std::string stats_text(const RunFigures& f) {
+  auto u = [](uint64_t v) { return static_cast<unsigned long long>(v); };
   char text[1024];
   std::snprintf(text, sizeof text,
                 "steps             %ld\n"
@@ -31,9 +32,8 @@ std::string stats_text(const RunFigures& f) {
                 "steps per second  %.0f\n"
                 "stops             %ld\n"
                 "interrupt polls   %ld\n",
-                f.steps, static_cast<unsigned long long>(f.counts.records_in),
-                static_cast<unsigned long long>(f.counts.bytes_in), static_cast<unsigned long long>(f.counts.records_out),
-                static_cast<unsigned long long>(f.counts.bytes_out), f.wall_seconds, f.processor_seconds,
+                f.steps, u(f.counts.records_in), u(f.counts.bytes_in), u(f.counts.records_out), u(f.counts.bytes_out),
+                f.wall_seconds, f.processor_seconds,
                 f.steps_per_second(), f.stops, f.interrupt_polls);
   return text;
 }
