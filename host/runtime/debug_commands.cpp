@@ -102,7 +102,10 @@ mxArray* answer_of(const std::string& c) {
   if (c == "charts") return charts();
   if (c == "coverage") return coverage();
   if (c == "reports") return reports();
-  if (c == "clear_coverage") return clear(runtime().coverage);
+  if (c == "clear_coverage") {
+    runtime().combinations.clear();
+    return clear(runtime().coverage);
+  }
   if (c == "clear_reports") return clear(runtime().reports);
   mexErrMsgIdAndTxt("sf_debug_api:unknownCommand", "sf_debug_api: unknown command '%s'.", c.c_str());
 }

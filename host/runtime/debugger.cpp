@@ -113,8 +113,10 @@ int sf_cov_hit(const sf_numbers* n, int kind, int script, int point, int outcome
   if (host::tracing_services()) host::trace_service("sf_cov_hit(kind %d, point %d, outcome %d)", kind, point, outcome);
   host::fail_if_injected(HOST_FAIL_COVERAGE, "sf_cov_hit");
   auto& rt = host::runtime();
-  if (rt.coverage_on && host::find_machine(n->machine))
+  if (rt.coverage_on && host::find_machine(n->machine)) {
     ++rt.coverage[{n->machine, n->chart, n->instance, kind, script, point, outcome}];
+    host::record_combination(*n, kind, script, point, outcome);
+  }
   return outcome;
 }
 

@@ -70,6 +70,13 @@ struct DebugListener {
 
 using CoverageKey = std::tuple<uint32_t, uint32_t, uint32_t, int, int, int, int>;  // numbers, kind, script, point, outcome
 
+// One evaluation of a compound decision: the conditions evaluated, in
+// order, each with its outcome (a condition left out by a short circuit is
+// not there).
+using ConditionVector = std::vector<std::pair<int, int>>;  // condition number, outcome
+// numbers, script, compound decision, outcome, conditions
+using CombinationKey = std::tuple<uint32_t, uint32_t, uint32_t, int, int, int, ConditionVector>;
+
 // The attached debugger, kept in the run-time's switches so that the
 // charts' hooks read it inline.
 class ListenerSlot {
@@ -93,6 +100,8 @@ struct RuntimeState {
   uint32_t next_chart_number = 1;
   std::vector<RuntimeReport> reports;  // the most recent ones first dropped when full
   std::map<CoverageKey, long> coverage;
+  std::map<CombinationKey, long> combinations;  // how often each compound decision saw each condition vector
+  ConditionVector pending_conditions;           // reported since the last compound decision
   long terminations = 0;  // how often the debugger's work was ended
 };
 
@@ -104,6 +113,11 @@ ChartRegistration* find_chart(uint32_t machine, uint32_t chart);
 InstanceRegistration* find_instance(const sf_numbers& n);
 
 void add_report(const std::string& kind, const std::string& text);
+
+// Keeps the conditions a compound decision evaluates until the decision's
+// own report, and then counts the decision's outcome with its condition
+// vector. Called for every coverage hit recorded.
+void record_combination(const sf_numbers& n, int kind, int script, int point, int outcome);
 
 // The symbols of the innermost open scope, read through their converters.
 struct SymbolEntry {
