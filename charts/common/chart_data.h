@@ -64,15 +64,20 @@ struct SnapshotItem {
 };
 
 // The chart's script and its coverage points, as the debugger and the
-// coverage recorder are told at registration.
+// coverage recorder are told at registration (positions in the script),
+// each with the script line its statement reports (for coverage reports).
+// A compound decision's conditions lie on its line.
 struct ForLoopPoint {
   int start, header_end, end;
+  int line;
 };
 struct IfPoint {
   int start, condition_end, else_start, end;
+  int line;
 };
 struct DecisionPoint {
   int start, end, first_condition;
+  int line;
 };
 struct ScriptData {
   int length;

@@ -17,7 +17,7 @@ inline constexpr PortData kOutputs[] = {{"frameOut", 1, 1, SS_DOUBLE, kValues}};
 
 inline constexpr SnapshotItem kSnapshot[] = {output_item(0, 5), activity_item()};
 
-inline constexpr ForLoopPoint kForLoops[] = {{207, 217, 298}};
+inline constexpr ForLoopPoint kForLoops[] = {{207, 217, 298, 9}};
 
 // The work-vector list and the encoded texts follow from these (complete_definition).
 inline constexpr ChartDefinition kStated{

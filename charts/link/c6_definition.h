@@ -39,14 +39,18 @@ inline constexpr SnapshotItem kSnapshot[] = {
     persistent_item(kCountBuffer), persistent_item(kCountHeader), persistent_item(kFrame),
     persistent_item(kLastFrame),   activity_item()};
 
-// The script's coverage points.
-inline constexpr ForLoopPoint kForLoops[] = {{1163, 1183, 2268}};
+// The script's coverage points: the scan; the six first-use tests, the
+// scan's four tests, the payload's two and the completion test; the scan's
+// four tests of two conditions each.
+inline constexpr ForLoopPoint kForLoops[] = {{1163, 1183, 2268, 59}};
 inline constexpr IfPoint kIfPoints[] = {
-    {600, 618, -1, 654},      {656, 679, -1, 702},      {705, 722, -1, 765},      {767, 788, -1, 835},
-    {838, 855, -1, 872},      {874, 897, -1, 920},      {1191, 1230, 1513, 2100}, {1513, 1549, 2110, 2177},
-    {1592, 1623, 1851, 2068}, {1915, 1927, -1, 2013},   {2110, 2146, -1, 2177},   {2187, 2223, -1, 2254},
-    {2270, 2291, 2420, 2507}};
-inline constexpr DecisionPoint kDecisionPoints[] = {{1194, 1229, 0}, {1516, 1548, 2}, {2113, 2145, 4}, {2190, 2222, 6}};
+    {600, 618, -1, 654, 24},       {656, 679, -1, 702, 28},       {705, 722, -1, 765, 33},
+    {767, 788, -1, 835, 37},       {838, 855, -1, 872, 42},       {874, 897, -1, 920, 46},
+    {1191, 1230, 1513, 2100, 60},  {1513, 1549, 2110, 2177, 70},  {1592, 1623, 1851, 2068, 74},
+    {1915, 1927, -1, 2013, 82},    {2110, 2146, -1, 2177, 92},    {2187, 2223, -1, 2254, 96},
+    {2270, 2291, 2420, 2507, 103}};
+inline constexpr DecisionPoint kDecisionPoints[] = {
+    {1194, 1229, 0, 60}, {1516, 1548, 2, 70}, {2113, 2145, 4, 92}, {2190, 2222, 6, 96}};
 
 // The work-vector list and the encoded texts follow from these (complete_definition).
 inline constexpr ChartDefinition kStated{

@@ -60,7 +60,8 @@ inline constexpr SnapshotItem kSnapshot[] = {
     persistent_item(kTwisterState),    persistent_item(kShr3State),    persistent_item(kNormalState),
     activity_item()};
 
-inline constexpr ForLoopPoint kForLoops[] = {{1795, 1821, 2243}, {2337, 2352, 2466}, {2468, 2483, 2526}};
+inline constexpr ForLoopPoint kForLoops[] = {
+    {1795, 1821, 2243, 40}, {2337, 2352, 2466, 59}, {2468, 2483, 2526, 64}};
 
 // The work-vector list and the encoded texts follow from these (complete_definition).
 inline constexpr ChartDefinition kStated{
