@@ -21,6 +21,7 @@ Command add_decode_command(CLI::App& app);
 Command add_list_command(CLI::App& app);
 Command add_info_command(CLI::App& app);
 Command add_state_command(CLI::App& app);
+Command add_coverage_command(CLI::App& app);
 Command add_help_command(CLI::App& app);
 
 }  // namespace cli

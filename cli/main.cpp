@@ -21,9 +21,9 @@ int main(int argc, char** argv) {
                                         cli::add_simulate_command(app), cli::add_query_command(app),
                                         cli::add_export_fmu_command(app), cli::add_decode_command(app),
                                         cli::add_list_command(app), cli::add_info_command(app),
-                                        cli::add_state_command(app), cli::add_help_command(app)};
-  for (const cli::Command& c : commands) c.app->footer(c.app->get_footer() + "
-" + cli::kExitStatusHelp);
+                                        cli::add_state_command(app), cli::add_coverage_command(app),
+                                        cli::add_help_command(app)};
+  for (const cli::Command& c : commands) c.app->footer(c.app->get_footer() + "\n" + cli::kExitStatusHelp);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,20 +1,19 @@
 // Coverage of a run: the host's coverage recorder counts every point the
-// charts report while it is on, and the counts are written as JSON, as the
-// debugger command "sf_debug_api coverage" answers them.
+// charts report while it is on, and the run writes a coverage report
+// (sim/coverage_report.h) of them as JSON.
 #pragma once
 
 #include <string>
 
-#include "sim/module.h"
-
 namespace sim {
 
+// Turning recording on starts the counts afresh.
 void set_coverage_recording(bool on);
 
-// Writes the counts recorded so far; throws std::runtime_error naming the
-// file when it cannot be written.
-void write_coverage_file(Module& module, const std::string& path);
-// The text of that file.
-std::string coverage_text(Module& module);
+// The report of what was recorded so far, as the text of a coverage file.
+std::string coverage_text();
+// Writes that report whole or not at all; throws std::runtime_error naming
+// the file when it cannot be written.
+void write_coverage_file(const std::string& path);
 
 }  // namespace sim

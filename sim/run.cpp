@@ -336,7 +336,7 @@ std::vector<std::string> Run::finish(bool interrupted, bool ended_early) {
     if (!note.empty()) notes.push_back(note);
   }
   if (coverage_file_) {
-    std::string text = coverage_text(module_);
+    std::string text = coverage_text();
     coverage_file_->write(text.data(), text.size());
   }
   std::vector<OutputFile*> files;

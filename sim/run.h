@@ -137,7 +137,8 @@ struct RunOutcome {
   std::vector<std::string> warnings;
 };
 
-// Start, steps until the model's end, finish, and terminate in every case.
+// Start, steps until the model's end, finish (the coverage file also after a stop), and
+// terminate in every case.
 // A run that fails before its first step, or with a data error, changes no
 // output file.
 RunOutcome run_to_end(Run& run);

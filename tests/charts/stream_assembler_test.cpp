@@ -2,20 +2,27 @@
 // stream, the bytes carried between steps, the buffer's limits, the checks
 // on restored values, and what the debugger and coverage recorder see.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "sim/coverage.h"
+#include "sim/coverage_report.h"
 #include "tests/support/alloc_counter.h"
 #include "tests/support/module_fixture.h"
+#include "tests/support/run_process.h"
 
 using testing_support::chart_block;
 using testing_support::ModuleTest;
@@ -487,21 +494,16 @@ TEST_F(StreamAssemblerDebug, ANaNBytesToReadStopsTheLoopRangeCheck) {
 }
 
 // Coverage of the stream "a header with nothing after it, then a header in
-// carried bytes", counted by hand from the positions each step scans.
-TEST_F(StreamAssembler, CoverageOfAStream) {
-  host::runtime().coverage.clear();
-  host::runtime().coverage_on = true;
-  run(stream_case("a header with nothing after it, then a header in carried bytes"));
-  std::map<std::tuple<int, int, int>, long> seen;
-  for (const auto& [key, n] : host::runtime().coverage) {
-    EXPECT_EQ(std::get<4>(key), 0) << "script 0";
-    seen[{std::get<3>(key), std::get<5>(key), std::get<6>(key)}] += n;
-  }
-  // kind, point, outcome -> count. The scanned positions: 324 with header
-  // state 0 and no 171, 3 with 171 in state 0, one other byte in state 1,
-  // 3 with 171 in state 1, one other byte in state 2, 3 completing headers
-  // and 2 continuations.
-  std::map<std::tuple<int, int, int>, long> expected = {
+// carried bytes", counted by hand from the positions each step scans:
+// kind, point, outcome -> count. The scanned positions: 324 with header
+// state 0 and no 171, 3 with 171 in state 0, one other byte in state 1, 3
+// with 171 in state 1, one other byte in state 2, 3 completing headers and
+// 2 continuations.
+constexpr const char* kCoverageStream = "a header with nothing after it, then a header in carried bytes";
+using CoverageCounts = std::map<std::tuple<int, int, int>, long>;
+
+CoverageCounts hand_counted_coverage() {
+  CoverageCounts expected = {
       {{SF_COV_SCRIPT, 0, 0}, 6},
       {{SF_COV_FOR, 0, 1}, 337}, {{SF_COV_FOR, 0, 0}, 1},
       {{SF_COV_DECISION, 6, 0}, 335}, {{SF_COV_DECISION, 6, 1}, 2},
@@ -528,7 +530,127 @@ TEST_F(StreamAssembler, CoverageOfAStream) {
     expected[{SF_COV_DECISION, d, 1}] = 1;
     expected[{SF_COV_DECISION, d, 0}] = 5;
   }
-  EXPECT_EQ(seen, expected);
+  return expected;
+}
+
+TEST_F(StreamAssembler, CoverageOfAStream) {
+  host::runtime().coverage.clear();
+  host::runtime().coverage_on = true;
+  run(stream_case(kCoverageStream));
+  CoverageCounts seen;
+  for (const auto& [key, n] : host::runtime().coverage) {
+    EXPECT_EQ(std::get<4>(key), 0) << "script 0";
+    seen[{std::get<3>(key), std::get<5>(key), std::get<6>(key)}] += n;
+  }
+  EXPECT_EQ(seen, hand_counted_coverage());
+}
+
+// Every point the chart registers, by kind and number, with the script
+// line its statement reports: the six first uses, the scan, its four
+// tests (conditions and compound decisions on their test's line), the
+// payload's tests and the completion.
+std::map<std::pair<std::string, int>, int> registered_points() {
+  std::map<std::pair<std::string, int>, int> lines = {{{"function", 0}, 1}, {{"loop", 0}, 59}};
+  const int decision_lines[] = {24, 28, 33, 37, 42, 46, 60, 70, 74, 82, 92, 96, 103};
+  for (int d = 0; d < 13; ++d) lines[{"decision", d}] = decision_lines[d];
+  const int test_lines[] = {60, 70, 92, 96};
+  for (int c = 0; c < 4; ++c) {
+    lines[{"compound decision", c}] = test_lines[c];
+    lines[{"condition", 2 * c}] = lines[{"condition", 2 * c + 1}] = test_lines[c];
+  }
+  return lines;
+}
+
+const std::map<std::string, int> kKindCodes = {{"function", SF_COV_SCRIPT},   {"decision", SF_COV_DECISION},
+                                               {"condition", SF_COV_CONDITION}, {"compound decision", SF_COV_MCDC},
+                                               {"loop", SF_COV_FOR}};
+
+// The report of the same stream: every registered point, reached or not,
+// with the hand counts; totals per kind; the combinations of conditions.
+// Condition 1 (count < sizePayload) never fails: the combination "TF" of
+// compound decision 0 is never seen, so condition 1 is never shown to
+// decide it alone.
+TEST_F(StreamAssembler, CoverageReportOfAStream) {
+  sim::set_coverage_recording(true);
+  run(stream_case(kCoverageStream));
+  nlohmann::ordered_json report = sim::coverage_report();
+  sim::set_coverage_recording(false);
+  ASSERT_EQ(report["blocks"].size(), 1u);
+  const auto& block = report["blocks"][0];
+  EXPECT_EQ(block["block"], block_->path());
+  EXPECT_EQ(block["machine"], "Brimlow");
+  EXPECT_EQ(block["chart"], 6);
+  EXPECT_EQ(block["function"], "eML_blk_kernel");
+  std::map<std::pair<std::string, int>, int> lines;
+  CoverageCounts counts, expected = hand_counted_coverage();
+  for (const auto& p : block["points"]) {
+    lines[{p["kind"], p["number"]}] = p["line"];
+    for (size_t k = 0; k < p["outcomes"].size(); ++k) {
+      std::tuple<int, int, int> key{kKindCodes.at(p["kind"]), p["number"], static_cast<int>(k)};
+      counts[key] = p["outcomes"][k]["count"];
+      expected.try_emplace(key, 0);  // an outcome never reached
+    }
+  }
+  EXPECT_EQ(lines, registered_points());
+  EXPECT_EQ(counts, expected);
+  const auto& totals = block["totals"];
+  EXPECT_EQ(totals["decision"], nlohmann::ordered_json({{"outcomes", 26}, {"reached", 26}, {"percent", 100.0}}));
+  EXPECT_EQ(totals["condition"], nlohmann::ordered_json({{"outcomes", 16}, {"reached", 15}, {"percent", 93.75}}));
+  EXPECT_EQ(totals["compound decision"],
+            nlohmann::ordered_json({{"outcomes", 8}, {"reached", 8}, {"percent", 100.0}, {"conditions", 8},
+                                    {"conditions_shown", 7}, {"conditions_percent", 87.5}}));
+  EXPECT_EQ(totals["loop"], nlohmann::ordered_json({{"outcomes", 2}, {"reached", 2}, {"percent", 100.0}}));
+  EXPECT_EQ(report["totals"], totals) << "one block";
+  for (const auto& p : block["points"]) {
+    if (p["kind"] != "compound decision" || p["number"] != 0) continue;
+    EXPECT_EQ(p["combinations"], nlohmann::ordered_json::parse(R"([
+        {"conditions": "F-", "outcome": "false", "count": 335},
+        {"conditions": "TT", "outcome": "true", "count": 2}])"));
+    EXPECT_EQ(p["conditions_shown"], nlohmann::ordered_json({0}));
+  }
+}
+
+TEST_F(StreamAssembler, CoverageShowListsTheOutcomesNeverReached) {
+  sim::set_coverage_recording(true);
+  run(stream_case(kCoverageStream));
+  std::string path =
+      std::filesystem::temp_directory_path() / ("brimlow-coverage-" + std::to_string(getpid()) + ".json");
+  sim::write_coverage_file(path);
+  sim::set_coverage_recording(false);
+  auto r = testing_support::run_process({testing_support::brimlow(), "coverage", "show", path});
+  std::filesystem::remove(path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* line : {"Decision outcomes reached:100.00% of 26\n", "Condition outcomes reached:93.75% of 16\n",
+                           "Conditions shown to decide their compound decision alone:87.50% of 8\n",
+                           "Loop outcomes reached:100.00% of 2\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  std::string unreached = r.out.substr(r.out.find("Never reached:\n"));
+  EXPECT_EQ(unreached,
+            "Never reached:\n"
+            "  line 60: condition 1 never false (of compound decision 0)\n"
+            "  line 60: compound decision 0: condition 1 never shown to decide the outcome alone (combinations seen: "
+            "F- false 335, TT true 2)\n\n");
+}
+
+// A run that stops still writes its report: the stopping step entered the
+// body before its append ran past the buffer.
+TEST(StreamAssemblerCoverage, TheReportIsWrittenWhenTheRunStops) {
+  std::string input;
+  std::vector<Expected> steps = growth_to(118);
+  for (const Expected& e : steps) input.append(e.chunk.begin(), e.chunk.end());
+  input.append(kChunk, '\x01');
+  std::string path = std::filesystem::temp_directory_path() / ("brimlow-stop-" + std::to_string(getpid()) + ".json");
+  auto r = testing_support::run_process(
+      {testing_support::brimlow(), "block", "Brimlow", "6", "--out", "/dev/null", "--coverage", path}, input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), kOutOfBounds);
+  std::ifstream in(path);
+  ASSERT_TRUE(in.good()) << "no report after the stop";
+  nlohmann::json report = nlohmann::json::parse(in);
+  std::filesystem::remove(path);
+  const auto& entry = report["blocks"][0]["points"][0];
+  EXPECT_EQ(entry["kind"], "function");
+  EXPECT_EQ(entry["outcomes"][0]["count"], steps.size() + 1);
 }
 
 TEST_F(StreamAssembler, TwoBlocksAssembleIndependently) {

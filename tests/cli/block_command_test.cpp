@@ -162,14 +162,14 @@ TEST(BlockCommand, CoverageOfARunIsWrittenAsJson) {
   std::ifstream in(path);
   auto j = nlohmann::json::parse(in);
   std::remove(path.c_str());
-  std::map<std::vector<double>, double> counts;  // kind, point, outcome -> count
-  for (const auto& e : j["elements"]) {
-    auto v = [&](const char* f) { return e[f]["values"][0].get<double>(); };
-    counts[{v("kind"), v("point"), v("outcome")}] = v("count");
-  }
-  EXPECT_EQ((counts[{0, 0, 0}]), 3) << "the script entry, once a step";
-  EXPECT_EQ((counts[{2, 0, 1}]), 99) << "the loop, once a value";
-  EXPECT_EQ((counts[{2, 0, 0}]), 3) << "the loop left, once a step";
+  std::map<std::vector<std::string>, long> counts;  // kind, outcome -> count
+  ASSERT_EQ(j["blocks"].size(), 1u);
+  for (const auto& p : j["blocks"][0]["points"])
+    for (const auto& o : p["outcomes"]) counts[{p["kind"], o["outcome"]}] = o["count"];
+  EXPECT_EQ((counts[{"function", "entered"}]), 3) << "the script entry, once a step";
+  EXPECT_EQ((counts[{"loop", "iterated"}]), 99) << "the loop, once a value";
+  EXPECT_EQ((counts[{"loop", "ended"}]), 3) << "the loop left, once a step";
+  EXPECT_EQ(counts.size(), 3u) << "the chart registers its function and one loop";
 }
 
 }  // namespace

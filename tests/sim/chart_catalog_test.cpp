@@ -133,7 +133,8 @@ std::set<std::string> charts_with_checksums() {
       sim::ChartInfo probe{machine, n, "", {}, {}, {}, {}};
       testing_support::Reply r = ask(checksum_query(probe));
       bool some = false;
-      for (size_t i = 0; r.value && i < mxGetNumberOfElements(r.value.get()); ++i) some = some || mxGetPr(r.value.get())[i];
+      for (size_t i = 0; r.value && i < mxGetNumberOfElements(r.value.get()); ++i)
+        some = some || mxGetPr(r.value.get())[i] != 0;
       if (some) charts.insert(probe.name());
     }
   }
