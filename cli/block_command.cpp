@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/block_decoders.h"
+#include "cli/chart_arguments.h"
 #include "cli/commands.h"
 #include "cli/number_options.h"
 #include "cli/run_outcome.h"
@@ -96,10 +97,7 @@ Command add_block_command(CLI::App& app) {
   auto options = std::make_shared<BlockOptions>();
   BlockOptions& o = *options;
   auto* cmd = app.add_subcommand("block", "Run one block from start to terminate over input records");
-  cmd->add_option("machine", o.machine, "Machine name (Brimlow, Marrowfield)")->required();
-  cmd->add_option("chart", o.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")
-      ->required()
-      ->check(kWholeChartNumber);
+  add_chart_arguments(cmd, o.machine, o.chart);
   add_steps_option(cmd, o.steps, "Run N steps (default: one per whole input record)");
   cmd->add_option("--in", o.in, "Input file (default: standard input)");
   cmd->add_option("--out", o.out, "Output file (default: standard output)");

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "cli/chart_arguments.h"
 #include "cli/commands.h"
 #include "cli/number_text.h"
 #include "sim/chart_catalog.h"
@@ -91,8 +92,7 @@ Command add_info_command(CLI::App& app) {
   auto options = std::make_shared<InfoOptions>();
   InfoOptions& o = *options;
   auto* cmd = app.add_subcommand("info", "Describe one chart: ports, units, encoding, snapshot layout, checksum");
-  cmd->add_option("machine", o.machine, "Machine name (Brimlow, Marrowfield)")->required();
-  cmd->add_option("chart", o.chart, "Chart file number (5, 6, 7 of Brimlow; 2 of Marrowfield)")->required();
+  add_chart_arguments(cmd, o.machine, o.chart);
   cmd->add_flag("--json", o.json, "Print the description as JSON, on one line");
   cmd->add_flag("--towers", o.towers, "Also list the cell sensor's tower table (Marrowfield 2)");
   return {cmd, [options] { return run_info(*options); }};

@@ -6,7 +6,6 @@
 #include "owned_array.h"
 #include "sim/chart_catalog.h"
 #include "sim/json_value.h"
-#include "sim/mat_file.h"
 #include "sim/snapshot_file.h"
 
 namespace sim {
@@ -22,12 +21,6 @@ std::string text_of(const mxArray* a) {
   std::string s(mxGetNumberOfElements(a) + 1, '\0');
   mxGetString_730(a, s.data(), s.size());
   return s.c_str();
-}
-
-const mxArray* field(const mxArray* s, const char* name, const std::string& path) {
-  const mxArray* f = mxGetField_700(s, 0, name);
-  if (!f) throw SnapshotFileError(path + ": the snapshot has no field '" + name + "'");
-  return f;
 }
 
 std::string kind_of(const mxArray* type) {
@@ -66,23 +59,17 @@ const mxArray* var_info(const mxArray* description) {
 }  // namespace
 
 SnapshotContents read_snapshot_contents(const std::string& path) {
-  host::OwnedArray file;
-  try {
-    file.reset(read_mat_variable(path, "snapshot"));
-  } catch (const std::runtime_error& e) {
-    throw SnapshotFileError(e.what());
-  }
-  if (!mxIsStruct(file.get()) || mxGetNumberOfElements(file.get()) != 1)
-    throw SnapshotFileError(path + ": 'snapshot' is not a 1x1 struct");
+  host::OwnedArray file(read_snapshot_struct(path));
+  auto field = [&](const char* name) { return snapshot_field(file.get(), name, path); };
   SnapshotContents c;
   c.path = path;
-  c.machine = text_of(field(file.get(), "machine", path));
-  const mxArray* chart = field(file.get(), "chart", path);
+  c.machine = text_of(field("machine"));
+  const mxArray* chart = field("chart");
   c.chart = mxIsDouble(chart) && !mxIsEmpty(chart) ? mxGetScalar(chart) : -1;
-  c.checksum = to_json(field(file.get(), "checksum", path));
-  const mxArray* values = field(file.get(), "values", path);
+  c.checksum = to_json(field("checksum"));
+  const mxArray* values = field("values");
   if (!mxIsCell(values)) throw SnapshotFileError(path + ": 'values' is not a cell array");
-  const mxArray* vars = var_info(field(file.get(), "description", path));
+  const mxArray* vars = var_info(field("description"));
   const ChartInfo* info = find_chart(c.machine, c.chart);
   for (size_t i = 0; i < mxGetNumberOfElements(values); ++i) c.elements.push_back(element(values, vars, info, i));
   for (int f = 0; f < mxGetNumberOfFields(file.get()); ++f) {

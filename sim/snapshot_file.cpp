@@ -127,21 +127,17 @@ void save_snapshot_file(Engine& engine, Block& block, const std::string& path,
   file.commit();
 }
 
-std::vector<unsigned char> load_snapshot_file(Engine& engine, Block& block, const std::string& path) {
-  std::vector<unsigned char> bytes;
+namespace {
+
+std::vector<unsigned char> snapshot_file_contents(const std::string& path) {
   try {
-    bytes = read_whole_input(path, kMatFileLimit);
+    return read_whole_input(path, kMatFileLimit);
   } catch (const InputError& e) {
     throw SnapshotFileError(e.what());
   }
-  return load_snapshot_bytes(engine, block, bytes, path);
 }
 
-std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
-                                               const std::string& path) {
-  const std::string& machine = block.record()->machine;
-  double chart = block.record()->chart_file_number;
-  const ChartInfo& layout = catalog_entry(machine, chart);
+mxArray* snapshot_struct_of(const std::vector<unsigned char>& bytes, const std::string& path) {
   Value file;
   try {
     file.reset(read_mat_variable(bytes, path, "snapshot"));
@@ -150,6 +146,27 @@ std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, con
   }
   if (!mxIsStruct(file.get()) || mxGetNumberOfElements(file.get()) != 1)
     throw SnapshotFileError(path + ": 'snapshot' is not a 1x1 struct");
+  return file.release();
+}
+
+}  // namespace
+
+mxArray* read_snapshot_struct(const std::string& path) { return snapshot_struct_of(snapshot_file_contents(path), path); }
+
+const mxArray* snapshot_field(const mxArray* snapshot, const char* name, const std::string& path) {
+  return field(snapshot, name, path);
+}
+
+std::vector<unsigned char> load_snapshot_file(Engine& engine, Block& block, const std::string& path) {
+  return load_snapshot_bytes(engine, block, snapshot_file_contents(path), path);
+}
+
+std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
+                                               const std::string& path) {
+  const std::string& machine = block.record()->machine;
+  double chart = block.record()->chart_file_number;
+  const ChartInfo& layout = catalog_entry(machine, chart);
+  Value file(snapshot_struct_of(bytes, path));
   check_chart(file.get(), machine, chart, path);
 
   // The block's own form gives the checksum and description to compare and the items to fill.

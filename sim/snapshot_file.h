@@ -38,4 +38,9 @@ std::vector<unsigned char> load_snapshot_file(Engine& engine, Block& block, cons
 std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
                                                const std::string& origin);
 
+// The file's variable `snapshot` (owned by the caller), a 1x1 struct, and
+// one of its fields; both throw SnapshotFileError naming the file.
+mxArray* read_snapshot_struct(const std::string& path);
+const mxArray* snapshot_field(const mxArray* snapshot, const char* name, const std::string& path);
+
 }  // namespace sim
