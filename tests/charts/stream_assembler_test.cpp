@@ -571,7 +571,9 @@ const std::map<std::string, int> kKindCodes = {{"function", SF_COV_SCRIPT},   {"
 // compound decision 0 is never seen, so condition 1 is never shown to
 // decide it alone.
 TEST_F(StreamAssembler, CoverageReportOfAStream) {
+  host::runtime().coverage[{99, 1, 1, SF_COV_FOR, 0, 0, 1}] = 5;  // left by an earlier run in the process
   sim::set_coverage_recording(true);
+  EXPECT_TRUE(host::runtime().coverage.empty()) << "a recording run counts afresh";
   run(stream_case(kCoverageStream));
   nlohmann::ordered_json report = sim::coverage_report();
   sim::set_coverage_recording(false);
