@@ -1,11 +1,17 @@
 // Numbers as people read them: the shortest text that reads back to the
-// same double.
+// same double, as csv records write them.
 #pragma once
 
 #include <string>
 
+#include "sim/csv_format.h"
+
 namespace cli {
 
-std::string number_text(double v);
+inline std::string number_text(double v) {
+  std::string text;
+  sim::append_double(text, v);
+  return text;
+}
 
 }  // namespace cli
