@@ -61,9 +61,13 @@ void print_contents(const sim::SnapshotContents& c) {
   }
   bool pending = false;
   for (const auto& [field, value] : c.other_fields) {
-    pending = pending || field == sim::kPendingInputField;
-    std::printf("%s: %s %s\n", field == sim::kPendingInputField ? "Pending input bytes" : field.c_str(),
-                size_text(value).c_str(), values_text(value).c_str());
+    bool is_pending = field == sim::kPendingInputField;
+    bool empty = false;
+    for (const auto& d : value.value("size", nlohmann::ordered_json::array())) empty = empty || d == 0;
+    if (is_pending && empty) continue;  // a file that keeps no input bytes
+    pending = pending || is_pending;
+    std::printf("%s: %s %s\n", is_pending ? "Pending input bytes" : field.c_str(), size_text(value).c_str(),
+                values_text(value).c_str());
   }
   if (!pending) std::printf("Pending input bytes: none\n");
 }

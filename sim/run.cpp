@@ -386,12 +386,6 @@ RunCounts Run::counts() const {
   return c;
 }
 
-bool Run::interrupted() const {
-  for (const auto& s : sources_)
-    if (s->reader->interrupted()) return true;
-  return false;
-}
-
 size_t Run::trailing_bytes(const std::string& source) const {
   for (const auto& s : sources_)
     if (s->def.name == source) return s->reader->trailing_bytes();

@@ -15,7 +15,8 @@ RunFigures RunStats::figures(const Run& run, const RunOutcome& outcome) const {
   f.counts = run.counts();
   f.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start_).count();
   f.processor_seconds = static_cast<double>(std::clock() - processor_start_) / CLOCKS_PER_SEC;
-  for (const RunError& e : outcome.errors) f.stops += e.kind == RunFailure::stopped;
+  for (const RunError& e : outcome.errors)
+    f.stops += e.kind == RunFailure::stopped || e.kind == RunFailure::usage || e.kind == RunFailure::interrupted;
   f.interrupt_polls = interrupt_polls() - polls_start_;
   return f;
 }

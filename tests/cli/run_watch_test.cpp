@@ -110,7 +110,7 @@ TEST_F(RunWatch, TheCallLogListsTheHostsOrderOfMethodsExactly) {
 TEST_F(RunWatch, TheCallLogGivesAStopsTextAsItsOutcome) {
   std::string log = path("calls.log");
   auto r = run_process({brimlow(), "block", "Brimlow", "9", "--log-calls", log}, std::string(83, '\0'));
-  ASSERT_EQ(r.status, 1);
+  ASSERT_EQ(r.status, 2) << "the module holds no such chart: a usage error";
   Log parsed = parse_log(read(log));
   ASSERT_EQ(parsed.calls.size(), 1u) << "a block whose set work widths stopped is not started";
   EXPECT_EQ(parsed.calls[0].call, "mexFunction(mdlSetWorkWidths)");
