@@ -2,47 +2,62 @@
 
 #include <cstdio>
 
-#include "sim/decoders/link_format.h"
+#include "charts/common/chart_definitions.h"
 
 namespace sim {
 
 namespace {
 
-SnapshotElement output(const std::string& name, mxClassID cls, size_t rows) { return {name, cls, rows, 1, false}; }
-SnapshotElement persistent(const std::string& name, mxClassID cls, size_t rows) { return {name, cls, rows, 1, true}; }
-SnapshotElement activity(const std::string& name) { return {name, mxUINT8_CLASS, 1, 1, false}; }
+// What the chart does, for people; everything else comes from its definition.
+const char* title_of(const std::string& machine, int chart) {
+  static const struct { const char* machine; int chart; const char* title; } kTitles[] = {
+      {"Brimlow", 5, "frame decoder: an 80-byte link frame to ten values sent most significant byte first"},
+      {"Brimlow", 6, "stream frame assembler: finds frames (171 171 170 and 80 bytes) in the link's byte stream"},
+      {"Brimlow", 7, "value byte-order encoder: 33 values into big-endian link order"},
+      {"Marrowfield", 2, "cellular position sensor: towers heard and their timing advances"}};
+  for (const auto& t : kTitles)
+    if (machine == t.machine && chart == t.chart) return t.title;
+  return "";
+}
+
+mxClassID class_of(DTypeId type) {
+  switch (type) {
+    case SS_UINT8: return mxUINT8_CLASS;
+    case SS_UINT32: return mxUINT32_CLASS;
+    case SS_INT32: return mxINT32_CLASS;
+    case SS_BOOLEAN: return mxLOGICAL_CLASS;
+    default: return mxDOUBLE_CLASS;
+  }
+}
+
+// Outputs and persistent variables are n-by-1; a persistent variable may be
+// empty until the chart gives it its first value.
+SnapshotElement element_of(const chart::ChartDefinition& d, const chart::SnapshotItem& item) {
+  switch (item.kind) {
+    case chart::SnapshotKind::output: {
+      const chart::PortData& p = d.outputs[static_cast<size_t>(item.ref)];
+      return {p.name, class_of(p.type), static_cast<size_t>(p.width), 1, false};
+    }
+    case chart::SnapshotKind::persistent: {
+      const chart::PersistentData& p = d.persistents[static_cast<size_t>(item.ref)];
+      return {p.name, class_of(p.type), static_cast<size_t>(p.width), 1, true};
+    }
+    case chart::SnapshotKind::activity:
+    default:
+      return {d.activity_name, mxUINT8_CLASS, 1, 1, false};
+  }
+}
 
 std::vector<ChartInfo> build() {
   std::vector<ChartInfo> charts;
-  charts.push_back({"Brimlow", 5, "frame decoder: an 80-byte link frame to ten values sent most significant byte first",
-                    {{"frameIn", SS_UINT8, kPayloadBytes}}, {{"frameOut", SS_DOUBLE, kFrameValues}},
-                    {output("frameOut", mxDOUBLE_CLASS, kFrameValues), activity("is_active_c5_Brimlow")},
-                    {1936990496u, 4003680978u, 4141023481u, 2079766720u}});
-  charts.push_back({"Brimlow", 6, "stream frame assembler: finds frames (171 171 170 and 80 bytes) in the link's byte stream",
-                    {{"dataIn", SS_UINT8, kLinkChunkBytes}}, {{"frameOut", SS_UINT8, kPayloadBytes}},
-                    {output("frameOut", mxUINT8_CLASS, kPayloadBytes), persistent("buffer", mxUINT8_CLASS, 200),
-                     persistent("count", mxDOUBLE_CLASS, 1), persistent("countBuffer", mxDOUBLE_CLASS, 1),
-                     persistent("countHeader", mxDOUBLE_CLASS, 1), persistent("frame", mxUINT8_CLASS, kPayloadBytes),
-                     persistent("lastFrame", mxUINT8_CLASS, kPayloadBytes), activity("is_active_c6_Brimlow")},
-                    {3849963056u, 1072739403u, 2089937231u, 1955103050u}});
-  charts.push_back({"Brimlow", 7, "value byte-order encoder: 33 values into big-endian link order",
-                    {{"frameIn", SS_DOUBLE, 33}}, {{"frameOut", SS_DOUBLE, 33}},
-                    {output("frameOut", mxDOUBLE_CLASS, 33), activity("is_active_c7_Brimlow")},
-                    {3284025028u, 2702656769u, 3954173756u, 3793545023u}});
-  ChartInfo sensor{"Marrowfield", 2, "cellular position sensor: towers heard and their timing advances",
-                   {{"Lat", SS_DOUBLE, 1}, {"Lon", SS_DOUBLE, 1}, {"Alt", SS_DOUBLE, 1}}, {}, {},
-                   {2494868177u, 2600618742u, 1300999277u, 2680415277u}};
-  for (const char* kind : {"CellID", "TA"}) {
-    for (int k = 1; k <= 7; ++k) {
-      sensor.outputs.push_back({kind + std::to_string(k), SS_DOUBLE, 1});
-      sensor.snapshot.push_back(output(kind + std::to_string(k), mxDOUBLE_CLASS, 1));
-    }
+  for (const chart::ChartDefinition* d : chart::kChartDefinitions) {
+    ChartInfo c{d->machine, d->chart_file_number, title_of(d->machine, d->chart_file_number), {}, {}, {}, {}};
+    for (const chart::PortData& p : d->inputs) c.inputs.push_back({p.name, p.type, p.width});
+    for (const chart::PortData& p : d->outputs) c.outputs.push_back({p.name, p.type, p.width});
+    for (const chart::SnapshotItem& item : d->snapshot) c.snapshot.push_back(element_of(*d, item));
+    for (int i = 0; i < 4; ++i) c.checksum[static_cast<size_t>(i)] = d->chart_checksum[i];
+    charts.push_back(std::move(c));
   }
-  for (const auto& [name, rows] : std::vector<std::pair<const char*, size_t>>{
-           {"method", 1}, {"method", 1}, {"state", 1}, {"state", 625}, {"state", 2}, {"state", 2}})
-    sensor.snapshot.push_back(persistent(name, mxUINT32_CLASS, rows));
-  sensor.snapshot.push_back(activity("is_active_c2_Marrowfield"));
-  charts.push_back(sensor);
   return charts;
 }
 

@@ -1,7 +1,7 @@
 // What the product knows of each chart of the module: its ports, its
-// snapshot layout and its checksum, as the chart's definition gives them,
-// and a line on what the chart does. A test checks it against the module's
-// own answers.
+// snapshot layout and its checksum, read from the charts' data-only
+// definitions, and a line on what the chart does. A test checks it against
+// the module's own answers.
 #pragma once
 
 #include <array>
