@@ -5,16 +5,20 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "charts/link/c6_definition.h"
 #include "sim/decoders/link_format.h"
 
 namespace sim {
 
 namespace {
 
-// Chart 6's persistent variables in the block's work vectors; each value's
-// not-empty flag is the next work vector.
-enum : int { kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBuffer = 14 };
-constexpr int kBufferLength = 200;
+// Chart 6's persistent variables in the block's work vectors, as its
+// definition names them; each value's not-empty flag is the next work vector.
+using chart::c6::kBuffer;
+using chart::c6::kBufferLength;
+using chart::c6::kCount;
+using chart::c6::kCountBuffer;
+using chart::c6::kCountHeader;
 constexpr double kHeaderDone = 3;  // countHeader once the header is complete
 
 }  // namespace
