@@ -3,6 +3,8 @@
 // the file and the reason, and leaves every file as it was; a reader that
 // closes the pipe early ends the run quietly.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,10 +134,23 @@ const IoCase kCases[] = {
      "--steps: takes a whole number of steps from 0 up, not 'abc'\n"},
 };
 
+const std::vector<std::string> kAsNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                            "--"};
+
+// Run as root, a case about permissions drops them; it can only where the
+// unprivileged user may reach the built program (a checkout under a private
+// folder is out of its reach).
+bool nobody_can_run_brimlow() {
+  std::vector<std::string> argv = kAsNobody;
+  argv.push_back(brimlow());
+  argv.push_back("--version");
+  static const bool can = run_process(argv).status == 0;
+  return can;
+}
+
 std::vector<std::string> command(const IoCase& c, const Folder& folder) {
   std::vector<std::string> argv;
-  if (c.unprivileged && geteuid() == 0)
-    argv = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+  if (c.unprivileged && geteuid() == 0) argv = kAsNobody;
   argv.push_back(brimlow());
   for (const std::string& a : c.args) argv.push_back(replaced(a, folder.path()));
   return argv;
@@ -143,6 +158,10 @@ std::vector<std::string> command(const IoCase& c, const Folder& folder) {
 
 TEST(IoContract, EachFailureGivesItsStatusAndMessageAndChangesNoFile) {
   for (const IoCase& c : kCases) {
+    if (c.unprivileged && geteuid() == 0 && !nobody_can_run_brimlow()) {
+      std::printf("(%s: not run; the unprivileged user cannot reach %s)\n", c.name, brimlow().c_str());
+      continue;
+    }
     Folder folder;
     auto before = folder.files();
     auto r = run_process(command(c, folder), std::string(83, '\x01'));
