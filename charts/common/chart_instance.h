@@ -19,7 +19,7 @@ struct ChartInstance {
   SFc_chart_info info;      // the block's user data points here
   uint32_t chartNumber;     // from debugger registration
   uint32_t instanceNumber;  // from debugger registration
-  const ChartSpec* spec;    // the chart this instance runs
+  const ChartSpec* chart_spec;    // the chart this instance runs
 };
 
 // The instance whose info record the block's user data points at.

@@ -31,15 +31,15 @@ void declare_coverage(const ScriptData& script, const sf_numbers& n) {
 }
 
 // Inputs are read-only to the debugger; outputs it may change.
-void declare_data_values(const ChartSpec& spec, SimStruct* S, const sf_numbers& n) {
-  const ChartDefinition& def = *spec.def;
+void declare_data_values(const ChartSpec& chart_spec, SimStruct* S, const sf_numbers& n) {
+  const ChartDefinition& def = *chart_spec.def;
   for (size_t k = 0; k < def.inputs.size(); ++k) {
     const PortData& in = def.inputs[k];
-    sf_debug_declare_data_type(&n, in.data, in.type, in.width, 1, 1.0, spec.input_code[k].export_value, nullptr);
+    sf_debug_declare_data_type(&n, in.data, in.type, in.width, 1, 1.0, chart_spec.input_code[k].export_value, nullptr);
   }
   for (size_t k = 0; k < def.outputs.size(); ++k) {
     const PortData& out = def.outputs[k];
-    const PortCode& code = spec.output_code[k];
+    const PortCode& code = chart_spec.output_code[k];
     sf_debug_declare_data_type(&n, out.data, out.type, out.width, 1, 1.0, code.export_value, code.import_value);
   }
   for (const PortData& in : def.inputs)
@@ -51,10 +51,10 @@ void declare_data_values(const ChartSpec& spec, SimStruct* S, const sf_numbers& 
 
 void register_with_debugger(ChartInstance* c, bool full) {
   SimStruct* S = c->simStruct;
-  const ChartSpec& spec = *c->spec;
-  const ChartDefinition& def = *spec.def;
+  const ChartSpec& chart_spec = *c->chart_spec;
+  const ChartDefinition& def = *chart_spec.def;
   if (sf_is_generating_code(S)) return;
-  uint32_t machine = *spec.machine->machine_number;
+  uint32_t machine = *chart_spec.machine->machine_number;
   if (!full || (ssGetRootModelFlags(S) & kModelCompileOnly)) {
     sf_debug_reset_instance(machine, c->chartNumber, c->instanceNumber);
     return;
@@ -69,7 +69,7 @@ void register_with_debugger(ChartInstance* c, bool full) {
     static const int kDeclaration[12] = {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0};
     sf_debug_chart_declaration(machine, c->chartNumber, kDeclaration);
   }
-  declare_data_values(spec, S, n);
+  declare_data_values(chart_spec, S, n);
 }
 
 }  // namespace chart

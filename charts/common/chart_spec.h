@@ -48,7 +48,7 @@ extern const ChartSpec kChart2;
 
 // Machine, chart and instance numbers of the instance, for the run-time.
 inline sf_numbers numbers_of(const ChartInstance* chart) {
-  return {*chart->spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
+  return {*chart->chart_spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
 }
 
 }  // namespace chart

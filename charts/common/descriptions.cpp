@@ -105,8 +105,8 @@ mxArray* autoinheritance_info(const ChartDefinition& def) {
   return info.release();
 }
 
-mxArray* resolved_functions_info(const ChartSpec& spec) {
-  std::span<const ResolvedRows> parts = spec.resolved_functions->parts;
+mxArray* resolved_functions_info(const ChartSpec& chart_spec) {
+  std::span<const ResolvedRows> parts = chart_spec.resolved_functions->parts;
   if (parts.empty()) return mxCreateDoubleMatrix_730(0, 1, mxREAL);
   host::OwnedArray table(mxCreateStructMatrix_730(record_count(parts), 1, 0, nullptr));
   mwIndex index = 0;

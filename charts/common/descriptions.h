@@ -52,6 +52,6 @@ mxArray* autoinheritance_info(const ChartDefinition& def);
 
 // The n-by-1 struct array "nameCaptureInfo", finished by the host's name
 // capture step; a chart without resolved functions gives a 0-by-1 double.
-mxArray* resolved_functions_info(const ChartSpec& spec);
+mxArray* resolved_functions_info(const ChartSpec& chart_spec);
 
 }  // namespace chart

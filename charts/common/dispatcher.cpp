@@ -8,14 +8,14 @@
 namespace chart {
 namespace {
 
-void dispatch(const ChartSpec& spec, SimStruct* S, unsigned method) {
+void dispatch(const ChartSpec& chart_spec, SimStruct* S, unsigned method) {
   switch (method) {
-    case SS_METHOD_SET_WORK_WIDTHS: set_work_widths(spec, S); break;
-    case SS_METHOD_START: start(spec, S); break;
-    case SS_METHOD_PROCESS_PARAMETERS: process_parameters(spec, S); break;
+    case SS_METHOD_SET_WORK_WIDTHS: set_work_widths(chart_spec, S); break;
+    case SS_METHOD_START: start(chart_spec, S); break;
+    case SS_METHOD_PROCESS_PARAMETERS: process_parameters(chart_spec, S); break;
     default:
       sf_error_stop("Stateflow Internal Error:\nError calling %s.\nCan't handle method %d.\n",
-                    spec.def->dispatcher_name, static_cast<int>(method));
+                    chart_spec.def->dispatcher_name, static_cast<int>(method));
   }
 }
 

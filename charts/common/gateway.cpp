@@ -35,7 +35,7 @@ void report_data(const Step& s, const ChartDefinition& def) {
 
 Step step_of(ChartInstance* chart) {
   SimStruct* S = chart->simStruct;
-  const ChartDefinition& def = *chart->spec->def;
+  const ChartDefinition& def = *chart->chart_spec->def;
   Step s{S, numbers_of(chart), def.position, nullptr};
   ssDWorkTable table = ssGetDWorkTable(S);
   check_work_vectors(def, S, table);
@@ -47,15 +47,15 @@ Step step_of(ChartInstance* chart) {
 
 void gateway(void* instance) {
   auto* chart = static_cast<ChartInstance*>(instance);
-  const ChartSpec& spec = *chart->spec;
+  const ChartSpec& chart_spec = *chart->chart_spec;
   Step s = step_of(chart);
-  for (const PortData& in : spec.def->inputs)
+  for (const PortData& in : chart_spec.def->inputs)
     s.inputs[static_cast<size_t>(in.port)] = sf_get_input_port_signal(s.S, in.port);
   current_time() = ssGetT(s.S);
   entry(s, kEntryGateway);
-  if (sf_debugger_listening()) report_data(s, *spec.def);
+  if (sf_debugger_listening()) report_data(s, *chart_spec.def);
   *s.event = -1;
-  spec.body(s);
+  chart_spec.body(s);
   sf_state_consistency_check(&s.n);
 }
 

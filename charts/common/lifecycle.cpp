@@ -19,11 +19,11 @@ constexpr uint32_t kOptionChart = 1u << 29;
 
 bool generated_or_external(SimStruct* S) { return sf_is_generating_code(S) || sf_is_external_mode(S); }
 
-void declare_code_generation(const ChartSpec& spec, SimStruct* S) {
-  const ChartDefinition& def = *spec.def;
+void declare_code_generation(const ChartSpec& chart_spec, SimStruct* S) {
+  const ChartDefinition& def = *chart_spec.def;
   const char* key = def.specialization_key;
   int chart = def.chart_file_number;
-  mxArray* info = spec.machine->load_optimization_info();
+  mxArray* info = chart_spec.machine->load_optimization_info();
   int inlinable = host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "chart_inlinable"));
   ssCallHostSetting(S, SS_SETTING_INLINABLE, inlinable, nullptr);
   ssSetRTWCG(S, host::truncate_to_int32(sf_optim_info_number(S, info, chart, key, "RTWCG")) & 1);
@@ -55,20 +55,20 @@ void fill_info(ChartInstance* c) {
   info.onEnable = on_enable;
   info.onDisable = on_disable;
   info.onGetSimState = get_sim_state;
-  info.simStateInfo = c->spec->sim_state_info;
+  info.simStateInfo = c->chart_spec->sim_state_info;
   info.onSetSimState = set_sim_state;
   info.onWriteRtw = on_write_rtw;
-  info.onSetWorkWidths = c->spec->set_work_widths;
-  info.onStart = c->spec->start;
+  info.onSetWorkWidths = c->chart_spec->set_work_widths;
+  info.onStart = c->chart_spec->start;
 }
 
 }  // namespace
 
-void set_work_widths(const ChartSpec& spec, SimStruct* S) {
-  if (generated_or_external(S)) declare_code_generation(spec, S);
-  else register_work_vectors(*spec.def, S);
+void set_work_widths(const ChartSpec& chart_spec, SimStruct* S) {
+  if (generated_or_external(S)) declare_code_generation(chart_spec, S);
+  else register_work_vectors(*chart_spec.def, S);
   ssSetOptions(S, ssGetOptions(S) | kOptionChart);
-  for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, spec.def->host_checksum[i]);
+  for (int i = 0; i < 4; ++i) ssSetChecksumVal(S, i, chart_spec.def->host_checksum[i]);
   ssSetmdlDerivatives(S, nullptr);
   ssSetFlags(S, ssGetFlags(S) | kFlagChart);
   if (ssOffersHostSetting(S, SS_SETTING_WORK_WIDTHS_SET)) {
@@ -77,11 +77,11 @@ void set_work_widths(const ChartSpec& spec, SimStruct* S) {
   }
 }
 
-void start(const ChartSpec& spec, SimStruct* S) {
+void start(const ChartSpec& chart_spec, SimStruct* S) {
   void* memory = mxCalloc(1, sizeof(ChartInstance));
   if (!memory) sf_error_stop("Could not allocate memory for chart instance.");
   auto* c = new (memory) ChartInstance{};
-  c->spec = &spec;
+  c->chart_spec = &chart_spec;
   fill_info(c);
   c->simStruct = S;
   ssSetUserData(S, &c->info);
@@ -99,13 +99,13 @@ void process_parameters(const ChartSpec&, SimStruct* S) {
 void on_initialize(void* instance) {
   auto* c = static_cast<ChartInstance*>(instance);
   SimStruct* S = c->simStruct;
-  check_persistent_variables(*c->spec, S);
+  check_persistent_variables(*c->chart_spec, S);
   register_with_debugger(c, false);
   Step s = step_of(c);  // a block without the chart's work vectors stops here
   *s.event = -1;
   current_time() = ssGetT(S);
   *s.work<uint8_t>(kActivity) = 0;
-  for (const PersistentData& p : c->spec->def->persistents) *s.work<bool>(p.value_index + 1) = false;
+  for (const PersistentData& p : c->chart_spec->def->persistents) *s.work<bool>(p.value_index + 1) = false;
 }
 
 void on_terminate(void* instance) {
@@ -113,7 +113,7 @@ void on_terminate(void* instance) {
   const MachineServices* machine = nullptr;
   if (c) {
     SimStruct* S = c->simStruct;
-    machine = c->spec->machine;
+    machine = c->chart_spec->machine;
     if (generated_or_external(S)) sf_free_codegen_dwork_info(S);
     c->~ChartInstance();
     mxFree(c);

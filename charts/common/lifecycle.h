@@ -6,9 +6,9 @@
 
 namespace chart {
 
-void set_work_widths(const ChartSpec& spec, SimStruct* S);
-void start(const ChartSpec& spec, SimStruct* S);
-void process_parameters(const ChartSpec& spec, SimStruct* S);
+void set_work_widths(const ChartSpec& chart_spec, SimStruct* S);
+void start(const ChartSpec& chart_spec, SimStruct* S);
+void process_parameters(const ChartSpec& chart_spec, SimStruct* S);
 
 // Callbacks of the chart info record.
 void on_initialize(void* instance);
@@ -25,8 +25,8 @@ Step step_of(ChartInstance* chart);
 }  // namespace chart
 
 namespace chart {
-template <const ChartSpec& Spec>
-void set_work_widths_of(SimStruct* S) { set_work_widths(Spec, S); }
-template <const ChartSpec& Spec>
-void start_of(SimStruct* S) { start(Spec, S); }
+template <const ChartSpec& Entry>
+void set_work_widths_of(SimStruct* S) { set_work_widths(Entry, S); }
+template <const ChartSpec& Entry>
+void start_of(SimStruct* S) { start(Entry, S); }
 }  // namespace chart

@@ -51,7 +51,7 @@ Slot slot_of(const ChartDefinition& def, SimStruct* S, const SnapshotItem& item)
 const ChartDefinition& definition_of(SimStruct* S) {
   ChartInstance* c = instance_of(S);
   if (!c) sf_error_stop("%s", "Stateflow Internal Error: \nThe block has no chart instance.\n");
-  return *c->spec->def;
+  return *c->chart_spec->def;
 }
 
 // The snapshot reads and writes every item's work vector whole.

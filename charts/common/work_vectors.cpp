@@ -78,10 +78,10 @@ void register_work_vectors(const ChartDefinition& def, SimStruct* S) {
   }
 }
 
-void check_persistent_variables(const ChartSpec& spec, SimStruct* S) {
+void check_persistent_variables(const ChartSpec& chart_spec, SimStruct* S) {
   if (!sf_is_generating_code(S) && !sf_is_external_mode(S)) return;
-  const ChartDefinition& def = *spec.def;
-  mxArray* info = spec.machine->load_optimization_info();
+  const ChartDefinition& def = *chart_spec.def;
+  mxArray* info = chart_spec.machine->load_optimization_info();
   host::OwnedArray words(sf_optim_info_array(S, info, def.chart_file_number, def.specialization_key, "dworkChecksum"));
   if (!words.get()) return;
   const double* p = mxGetPr(words.get());

@@ -17,7 +17,7 @@ void register_work_vectors(const ChartDefinition& def, SimStruct* S);
 
 // Stops when code generation registered other persistent variables than
 // simulation does; acts only under code generation or external mode.
-void check_persistent_variables(const ChartSpec& spec, SimStruct* S);
+void check_persistent_variables(const ChartSpec& chart_spec, SimStruct* S);
 
 // Stops at the first work vector that is missing or of another type or
 // width than the definition's; returns when there is none.

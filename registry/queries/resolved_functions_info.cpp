@@ -11,8 +11,8 @@ namespace registry {
 namespace {
 
 
-mxArray* duplicate_of_table(const chart::ChartSpec& spec) {
-  host::OwnedArray table(chart::resolved_functions_info(spec));
+mxArray* duplicate_of_table(const chart::ChartSpec& chart_spec) {
+  host::OwnedArray table(chart::resolved_functions_info(chart_spec));
   return mxDuplicateArray(table.get());
 }
 
