@@ -1,0 +1,35 @@
+#include "sim/interrupt_scope.h"
+
+#include "host/runtime/runtime_state.h"
+
+namespace sim {
+
+namespace {
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+void on_interrupt(int) {
+  if (stop_signal) host::request_user_interrupt();
+  stop_signal = 1;
+}
+
+}  // namespace
+
+InterruptScope::InterruptScope() {
+  stop_signal = 0;
+  host::clear_user_interrupt();
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &previous_);
+}
+
+InterruptScope::~InterruptScope() {
+  sigaction(SIGINT, &previous_, nullptr);
+  stop_signal = 0;
+  host::clear_user_interrupt();  // one that no poll took must not stop a later step
+}
+
+bool stop_requested() { return stop_signal != 0; }
+
+}  // namespace sim
