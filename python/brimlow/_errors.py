@@ -1,0 +1,41 @@
+"""The exceptions of brimlow: every failure it reports is an Error."""
+
+
+class Error(Exception):
+    """A failure of brimlow; the text says what failed, where, and what to do."""
+
+
+class SimulationStopped(Error):
+    """A block stopped: the chart's own text (or the module's), the block's
+    path, and the number of the step that stopped (1 for the block's first;
+    None when it was not a step). `outputs` holds what the steps before it
+    gave, when a run was under way."""
+
+    def __init__(self, text, path=None, step=None, outputs=None):
+        super().__init__(text, path, step)
+        self.text = text
+        self.path = path
+        self.step = step
+        self.outputs = outputs
+
+    def __str__(self):
+        where = []
+        if self.path:
+            where.append(f"block {self.path}")
+        if self.step is not None:
+            where.append(f"step {self.step}")
+        return self.text + (f" ({', '.join(where)})" if where else "")
+
+
+class StateFileError(Error):
+    """A state or a snapshot file that cannot be read or written, or that is
+    not of the block's chart."""
+
+
+class ModelError(Error, ValueError):
+    """A model file that cannot run: the text names the file and the entry."""
+
+
+class UsageError(Error, ValueError):
+    """A call that cannot be made: a chart the module does not hold, a block
+    already terminated, a bad command."""

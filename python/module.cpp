@@ -1,0 +1,119 @@
+// The extension brimlow._brimlow: sim's blocks, models, commands, charts and
+// decoders for the pure-Python package beside it.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "python/block_binding.h"
+#include "python/errors.h"
+#include "python/host_lock.h"
+#include "python/loaded_module.h"
+#include "python/model_binding.h"
+#include "python/ports.h"
+#include "python/values.h"
+#include "sim/chart_catalog.h"
+#include "sim/command_values.h"
+#include "sim/decoders/sensor_records.h"
+#include "sim/decoders/sensor_towers.h"
+#include "sim/live_values.h"
+#include "sim/snapshot_file_chart.h"
+
+namespace py = pybind11;
+
+namespace brimlow_python {
+
+namespace {
+
+py::list charts() {
+  py::list list;
+  for (const sim::ChartInfo& c : sim::known_charts()) {
+    py::list snapshot;
+    for (const sim::SnapshotElement& e : c.snapshot)
+      snapshot.append(py::make_tuple(e.name, sim::class_name(e.cls), e.rows, e.cols, e.may_be_empty));
+    py::dict d;
+    d["machine"] = c.machine;
+    d["chart"] = c.chart;
+    d["title"] = c.title;
+    d["inputs"] = port_list(c.inputs);
+    d["outputs"] = port_list(c.outputs);
+    d["snapshot"] = snapshot;
+    d["checksum"] = c.checksum;
+    list.append(d);
+  }
+  return list;
+}
+
+py::object query(const py::args& args) {
+  std::vector<sim::ArrayValue> values;
+  for (py::handle a : args) values.push_back(from_python(a));
+  HostLock lock;
+  std::optional<sim::ArrayValue> answer = sim::ask_module(loaded_module(), values);
+  return answer ? to_python(*answer) : py::none();
+}
+
+// [(row, cell identifier, latitude, longitude, altitude), ...]
+py::list towers() {
+  HostLock lock;
+  py::list list;
+  for (const sim::Tower& t : sim::sensor_towers(loaded_module()))
+    list.append(py::make_tuple(t.row, t.cell_id, t.latitude, t.longitude, t.altitude));
+  return list;
+}
+
+// (heard, cell identifiers, timing advances) per step of the sensor's
+// output records; the slots not heard hold NaN.
+py::tuple decode_sensor(const py::bytes& records) {
+  std::string_view bytes = records;
+  size_t steps = bytes.size() / (2 * sim::kSensorSlots * sizeof(double));
+  std::vector<sim::SensorReading> readings =
+      sim::decode_sensor_records(reinterpret_cast<const unsigned char*>(bytes.data()), steps);
+  py::ssize_t n = static_cast<py::ssize_t>(steps), slots = sim::kSensorSlots;
+  py::array_t<long> heard(n);
+  py::array_t<double> ids({n, slots}), tas({n, slots});
+  auto h = heard.mutable_unchecked<1>();
+  auto id = ids.mutable_unchecked<2>();
+  auto ta = tas.mutable_unchecked<2>();
+  for (py::ssize_t k = 0; k < n; ++k) {
+    const sim::SensorReading& r = readings[static_cast<size_t>(k)];
+    h(k) = r.heard;
+    for (py::ssize_t s = 0; s < slots; ++s) {
+      bool in = s < r.heard;
+      id(k, s) = in ? r.towers[static_cast<size_t>(s)].cell_id : std::numeric_limits<double>::quiet_NaN();
+      ta(k, s) = in ? r.towers[static_cast<size_t>(s)].timing_advance : std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  return py::make_tuple(heard, ids, tas);
+}
+
+py::tuple snapshot_file_chart(const std::string& path) {
+  sim::SnapshotChart c = sim::snapshot_file_chart(path);
+  return py::make_tuple(c.machine, c.chart);
+}
+
+}  // namespace
+
+}  // namespace brimlow_python
+
+PYBIND11_MODULE(_brimlow, m) {
+  using namespace brimlow_python;
+  m.doc() = "The compiled charts, their engine and their decoders (the pure-Python package brimlow is the API)";
+  register_errors();
+  bind_block(m);
+  bind_models(m);
+  m.def("_charts", &charts);
+  m.def("_query", &query);
+  m.def("_towers", &towers);
+  m.def("_decode_sensor", &decode_sensor, py::arg("records"));
+  m.def("_snapshot_file_chart", &snapshot_file_chart, py::arg("path"));
+  m.def("_live_values", [] {
+    HostLock lock;
+    return sim::live_array_values();
+  });
+  m.def("_module_path", [] { return loaded_module().path(); });
+  m.attr("METRES_PER_TIMING_ADVANCE") = sim::kMetresPerTimingAdvance;
+  m.attr("SENSOR_SLOTS") = sim::kSensorSlots;
+}
