@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS = command_road block_road struct_text
 
-.PHONY: all deps build sanitize fuzzers run test test-release test-sanitize test-fuzz fuzz bench clean
+.PHONY: all deps build sanitize fuzzers run test test-release test-sanitize test-fuzz fuzz bench install-python clean
 
 all: build
 
@@ -52,6 +52,12 @@ fuzz: fuzzers
 
 bench: build
 	./build/release/bin/brimlow_bench
+	PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py
+
+# The Python package for Debian's Python, in its site folder for local
+# packages (/usr/local/lib/python3.X/dist-packages).
+install-python: build
+	cmake --install build/release --component python
 
 clean:
 	rm -rf build

@@ -58,4 +58,16 @@ py::object package_error(const char* name, const py::tuple& args) {
 
 void register_errors() { py::register_exception_translator(&translate); }
 
+void set_python_error(std::exception_ptr p) {
+  try {
+    translate(p);
+  } catch (...) {
+    try {
+      py::detail::translate_exception(std::current_exception());
+    } catch (...) {
+      PyErr_SetString(PyExc_SystemError, "brimlow: an exception of no known kind");
+    }
+  }
+}
+
 }  // namespace brimlow_python

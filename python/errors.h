@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <exception>
 #include <string>
 
 namespace brimlow_python {
@@ -18,6 +19,9 @@ struct StepStopped {
 
 // Translates the exceptions of sim and of the binding for every call.
 void register_errors();
+
+// Sets Python's error for an exception caught outside pybind11's own calls.
+void set_python_error(std::exception_ptr p);
 
 // An instance of the package's exception class `name`, made with `args`.
 pybind11::object package_error(const char* name, const pybind11::tuple& args);

@@ -28,7 +28,7 @@ __all__ = ["Block", "Error", "FRAME_DTYPE", "METRES_PER_TIMING_ADVANCE", "ModelE
 def __getattr__(name):
     # matplotlib loads only when the plots are asked for.
     if name == "plot":
-        from . import plot
+        import importlib
 
-        return plot
+        return importlib.import_module(".plot", __name__)
     raise AttributeError(f"module 'brimlow' has no attribute '{name}'")

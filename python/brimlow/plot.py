@@ -21,6 +21,7 @@ from .sensor import SLOTS, towers as sensor_towers
 EARTH_MEAN_RADIUS = 6371000.0
 
 PATH_COLOURS = "viridis"
+MAP_MARGIN_KM = 3.0
 
 
 def sensor_map(result, towers=None, figsize=(8, 8), dpi=100):
@@ -31,16 +32,16 @@ def sensor_map(result, towers=None, figsize=(8, 8), dpi=100):
     towers = sensor_towers() if towers is None else towers
     path, heard = _flight(result)
     origin = (float(np.mean(towers["latitude"])), float(np.mean(towers["longitude"])))
-    fig = Figure(figsize=figsize, dpi=dpi)
+    fig = Figure(figsize=figsize, dpi=dpi, layout="constrained")
     ax = fig.add_subplot()
     _draw_rings(ax, towers, heard, origin, max(len(path["step"]), 1))
     _draw_towers(ax, towers, origin)
     fig.colorbar(_draw_path(ax, path, origin), ax=ax, label="step", shrink=0.8)
-    ax.set_aspect("equal", adjustable="datalim")
+    _frame_the_map(ax, towers, path, origin)
     ax.set_xlabel("km east of the towers' centre")
     ax.set_ylabel("km north of the towers' centre")
-    ax.set_title("Cell sensor: towers heard along the flight, with their timing-advance ranges")
-    ax.legend(loc="upper right", fontsize="small")
+    ax.set_title("Cell sensor: the towers heard along the flight")
+    ax.legend(loc="lower left", fontsize="small", framealpha=0.9)
     return fig
 
 
@@ -50,7 +51,7 @@ def signals(frames, figsize=(10, 12), dpi=100):
     completed each frame, one panel per value."""
     names = [n for n in _names(frames) if n not in ("frame", "step", "offset")]
     step = np.asarray(frames["step"])
-    fig = Figure(figsize=figsize, dpi=dpi)
+    fig = Figure(figsize=figsize, dpi=dpi, layout="constrained")
     rows = math.ceil(len(names) / 2)
     axes = fig.subplots(rows, 2, sharex=True, squeeze=False).ravel()
     for ax, name in zip(axes, names):
@@ -62,7 +63,6 @@ def signals(frames, figsize=(10, 12), dpi=100):
     for ax in axes[-2:]:
         ax.set_xlabel("assembler step")
     fig.suptitle(f"Link frames: the decoded values of {len(step)} frames")
-    fig.tight_layout()
     return fig
 
 
@@ -89,6 +89,17 @@ def _km(lat, lon, origin):
     lat0, lon0 = origin
     scale = EARTH_MEAN_RADIUS * math.pi / 180 / 1000
     return (np.asarray(lon) - lon0) * scale * math.cos(math.radians(lat0)), (np.asarray(lat) - lat0) * scale
+
+
+def _frame_the_map(ax, towers, path, origin):
+    """The towers and the path with a margin; rings beyond them are cut."""
+    x, y = _km(np.concatenate([towers["latitude"], path["Lat"]]), np.concatenate([towers["longitude"], path["Lon"]]),
+               origin)
+    finite = np.isfinite(x) & np.isfinite(y)
+    margin = MAP_MARGIN_KM
+    ax.set_xlim(x[finite].min() - margin, x[finite].max() + margin)
+    ax.set_ylim(y[finite].min() - margin, y[finite].max() + margin)
+    ax.set_aspect("equal", adjustable="datalim")
 
 
 def _draw_towers(ax, towers, origin):
