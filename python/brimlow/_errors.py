@@ -39,3 +39,7 @@ class ModelError(Error, ValueError):
 class UsageError(Error, ValueError):
     """A call that cannot be made: a chart the module does not hold, a block
     already terminated, a bad command."""
+
+
+for _error in (Error, SimulationStopped, StateFileError, ModelError, UsageError):
+    _error.__module__ = "brimlow"  # as the package names them

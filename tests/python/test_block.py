@@ -2,6 +2,7 @@
 with every form of input, and the arguments they refuse."""
 
 import concurrent.futures
+import gc
 
 import numpy as np
 import pytest
@@ -134,3 +135,20 @@ def test_pending_input_longer_than_a_record_is_refused():
     with brimlow.Block("Brimlow", 6) as block:
         with pytest.raises(brimlow.UsageError, match="shorter than one input record of 83 bytes"):
             block.pending = bytes(83)
+
+
+def debugger_instances():
+    """The block paths the module's charts have registered with the debugger."""
+    charts = brimlow.query("sf_debug_api", "charts")
+    return [path for chart in ([charts] if isinstance(charts, dict) else charts) for path in chart["instances"]]
+
+
+def test_a_block_is_terminated_at_the_end_of_with_and_when_it_is_collected():
+    with brimlow.Block("Brimlow", 7, path="Test/With/Encoder") as block:
+        assert "Test/With/Encoder" in debugger_instances()
+    assert block.closed and "Test/With/Encoder" not in debugger_instances()
+    block = brimlow.Block("Brimlow", 7, path="Test/Collected/Encoder")
+    assert "Test/Collected/Encoder" in debugger_instances()
+    del block
+    gc.collect()
+    assert "Test/Collected/Encoder" not in debugger_instances()
