@@ -85,7 +85,7 @@ def throughput(megabytes):
         with open(path, "wb") as f:
             f.write(data)
         rows = [
-            ("decode", lambda: brimlow.decode(data), [BRIMLOW, "decode", path, "--out", os.devnull]),
+            ("decode", lambda: brimlow.decode(data), [BRIMLOW, "decode", path, "--out-format", "raw", "--out", os.devnull]),
             ("assembler run", lambda: brimlow.Block("Brimlow", 6).run(data),
              [BRIMLOW, "block", "Brimlow", "6", "--in", path, "--out", os.devnull]),
         ]

@@ -58,12 +58,7 @@ py::dict run_model(const std::string& path, std::optional<long> steps, bool inte
   {
     py::gil_scoped_release running;
     std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) {
-      interrupts.emplace();
-      run.add_observer([](const sim::Run&) {
-        if (sim::stop_requested()) throw sim::SimulationError("", "interrupted");
-      });
-    }
+    if (interruptible) interrupts.emplace(sim::InterruptMode::at_next_poll);
     outcome = sim::run_to_end(run);
     interrupted = sim::stop_requested();
   }

@@ -7,16 +7,18 @@ namespace sim {
 namespace {
 
 volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t stop_at_poll = 0;
 
 void on_interrupt(int) {
-  if (stop_signal) host::request_user_interrupt();
+  if (stop_signal || stop_at_poll) host::request_user_interrupt();
   stop_signal = 1;
 }
 
 }  // namespace
 
-InterruptScope::InterruptScope() {
+InterruptScope::InterruptScope(InterruptMode mode) {
   stop_signal = 0;
+  stop_at_poll = mode == InterruptMode::at_next_poll;
   host::clear_user_interrupt();
   struct sigaction action {};
   action.sa_handler = on_interrupt;

@@ -2,6 +2,7 @@
 captures and flights made on the spot, and the check that a suite's worth
 of calls leaves no live array value in the host."""
 
+import collections
 import gc
 import os
 import subprocess
@@ -28,17 +29,25 @@ def frame(values):
     return HEADER + np.asarray(values, dtype=">f8").tobytes()
 
 
-def capture(frames, seed=1, lead=5, noise=(0, 9)):
-    """A capture: `lead` noise bytes, then the frames of ten random values,
-    each followed by 0 to 8 noise bytes that hold no header byte; and the
-    frames' values in order."""
+Capture = collections.namedtuple("Capture", "stream values offsets")
+
+
+def capture(frames, seed=1, lead=5, noise=(0, 9), repeat=()):
+    """A capture: `lead` noise bytes, then frames of ten random values, each
+    followed by 0 to 8 noise bytes that hold no header byte (the frames
+    numbered in `repeat` carry the payload of the frame before them); its
+    stream, the frames' values and the offsets of their headers."""
     rng = np.random.default_rng(seed)
     values = rng.normal(size=(frames, 10)) * 100
-    parts = [bytes(rng.integers(0, 160, lead, dtype=np.uint8))]
+    for k in repeat:
+        values[k] = values[k - 1]
+    parts, offsets, at = [bytes(rng.integers(0, 160, lead, dtype=np.uint8))], [], lead
     for v in values:
-        parts.append(frame(v))
-        parts.append(bytes(rng.integers(0, 160, rng.integers(*noise), dtype=np.uint8)))
-    return b"".join(parts), values
+        offsets.append(at)
+        gap = bytes(rng.integers(0, 160, rng.integers(*noise), dtype=np.uint8))
+        parts += [frame(v), gap]
+        at += 83 + len(gap)
+    return Capture(b"".join(parts), values, np.array(offsets))
 
 
 def flight(steps, seed=2):
@@ -55,7 +64,7 @@ def raw_inputs(machine, chart, steps, seed=3):
     """Raw input records of `steps` steps for any chart: bytes as the command line reads them."""
     rng = np.random.default_rng(seed)
     if (machine, chart) == ("Brimlow", 6):
-        return capture(steps, seed)[0][: steps * CHUNK]
+        return capture(steps, seed).stream[: steps * CHUNK]
     if (machine, chart) == ("Marrowfield", 2):
         return np.column_stack(flight(steps, seed)).astype("<f8").tobytes()
     if chart == 5:

@@ -66,7 +66,7 @@ def test_every_form_of_input_gives_the_same_run():
 
 
 def test_a_stream_in_pieces_that_cut_records_equals_one_run():
-    stream, _ = capture(30)
+    stream = capture(30).stream
     with brimlow.Block("Brimlow", 6) as whole:
         expected = whole.run(stream)
         assert len(whole.pending) == len(stream) % CHUNK

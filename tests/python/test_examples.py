@@ -14,7 +14,7 @@ def write_flight(path):
 
 
 def write_capture(path):
-    path.write_bytes(capture(9)[0])
+    path.write_bytes(capture(9).stream)
 
 
 EXAMPLES = [

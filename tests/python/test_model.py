@@ -10,7 +10,7 @@ from conftest import capture, cli, flight
 
 
 def write_model(folder, **changes):
-    stream, _ = capture(12)
+    stream = capture(12).stream
     (folder / "capture.bin").write_bytes(stream)
     (folder / "flight.csv").write_text("".join(f"{a!r},{b!r},{c!r}\n" for a, b, c in zip(*flight(10))))
     model = {
@@ -32,14 +32,16 @@ def write_model(folder, **changes):
 
 
 def printed_sinks(text):
-    """The command line's csv sections, by sink name."""
-    sinks, name = {}, None
+    """The command line's csv sections, by sink name, without their header row's step and time columns."""
+    sinks, name, skip = {}, None, 0
     for line in text.decode().splitlines():
         if line.startswith("# sink "):
-            name = line[len("# sink "):].split(":")[0]
+            name, skip = line[len("# sink "):].split(":")[0], 0
             sinks[name] = []
+        elif line.startswith("step,time,"):
+            skip = 2
         elif line:
-            sinks[name].append([float(v) for v in line.split(",")])
+            sinks[name].append([float(v) for v in line.split(",")[skip:]])
     return {k: np.array(v) for k, v in sinks.items()}
 
 

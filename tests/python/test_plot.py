@@ -46,8 +46,8 @@ def test_the_sensor_map_names_every_tower_and_has_the_size_asked_for(as_frame):
 
 
 def test_the_signals_panel_each_of_the_ten_values_against_the_step():
-    stream, values = capture(15)
-    frames = brimlow.decode(stream)
+    stream, values, _ = capture(15)
+    frames = brimlow.decode(stream, flush=True)
     fig = brimlow.plot.signals(frames, figsize=(8, 10), dpi=50)
     assert png_size(rendered(fig)) == (400, 500)
     assert {f"frameOut_{k}" for k in range(1, 11)} <= texts(fig)
@@ -61,7 +61,7 @@ PLOT_COMMANDS = [("sensor", "flight.csv", (800, 800)), ("frames", "capture.bin",
 @pytest.mark.parametrize("kind, data, size", PLOT_COMMANDS)
 def test_the_plot_command_writes_the_figure(kind, data, size, tmp_path):
     (tmp_path / "flight.csv").write_text("".join(f"{a!r},{b!r},{c!r}\n" for a, b, c in zip(*flight(30))))
-    (tmp_path / "capture.bin").write_bytes(capture(10)[0])
+    (tmp_path / "capture.bin").write_bytes(capture(10).stream)
     out = tmp_path / "figure.png"
     done = subprocess.run([sys.executable, "-m", "brimlow", "plot", kind, tmp_path / data, "-o", out],
                           capture_output=True, text=True)
