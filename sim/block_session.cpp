@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/runtime/runtime_state.h"
 #include "sim/interrupt_scope.h"
+#include "sim/runtime_checks.h"
 
 namespace sim {
 
@@ -33,7 +33,7 @@ BlockSession::BlockSession(Module& module, const std::string& machine, double ch
       engine_(module),
       checks_(checks) {
   block_ = &engine_.add_block(block_of(machine, chart, path.empty() ? default_block_path(machine, chart) : path));
-  host::runtime().checks_on = checks_;
+  set_runtime_checks(checks_);
   open_ = true;  // a failed start still leaves the block to terminate
   engine_.start();
 }
@@ -44,7 +44,7 @@ void BlockSession::require_open() const {
 
 void BlockSession::step() {
   require_open();
-  host::runtime().checks_on = checks_;
+  set_runtime_checks(checks_);
   engine_.step();
 }
 
@@ -74,7 +74,7 @@ void BlockSession::collect(unsigned char* record) const {
 
 RecordsRun BlockSession::run(const unsigned char* bytes, size_t n, unsigned char* out) {
   require_open();
-  host::runtime().checks_on = checks_;
+  set_runtime_checks(checks_);
   RecordsRun r;
   const size_t steps = steps_for(n), out_bytes = outputs_.bytes();
   for (; r.steps < steps; ++r.steps) {
