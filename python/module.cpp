@@ -19,6 +19,7 @@
 #include "sim/command_values.h"
 #include "sim/decoders/sensor_records.h"
 #include "sim/decoders/sensor_towers.h"
+#include "sim/interrupt_scope.h"
 #include "sim/live_values.h"
 #include "sim/snapshot_file_chart.h"
 
@@ -114,6 +115,7 @@ PYBIND11_MODULE(_brimlow, m) {
     return sim::live_array_values();
   });
   m.def("_module_path", [] { return loaded_module().path(); });
+  m.def("_interrupts_installed", &sim::interrupt_scope_active);
   m.attr("METRES_PER_TIMING_ADVANCE") = sim::kMetresPerTimingAdvance;
   m.attr("SENSOR_SLOTS") = sim::kSensorSlots;
 }

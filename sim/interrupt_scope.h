@@ -29,5 +29,7 @@ class InterruptScope {
 
 // Whether a SIGINT came during the current scope.
 bool stop_requested();
+// Whether a scope's handler is installed now (for a test that signals a run).
+bool interrupt_scope_active();
 
 }  // namespace sim

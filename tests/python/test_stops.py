@@ -57,20 +57,27 @@ def test_a_stop_in_a_single_step_counts_the_steps_before_it(tmp_path):
     assert stop.value.step == 4 and stop.value.path == "Brimlow/Chart 6/eML_blk_kernel"
 
 
-def interrupt_after(seconds):
-    timer = threading.Timer(seconds, os.kill, (os.getpid(), signal.SIGINT))
-    timer.start()
-    return timer
+def interrupt_once_running():
+    """A thread that sends SIGINT once a run has its handler, and a little after."""
+    def send():
+        while not brimlow._brimlow._interrupts_installed():
+            time.sleep(0.001)
+        time.sleep(0.05)
+        os.kill(os.getpid(), signal.SIGINT)
+
+    sender = threading.Thread(target=send)
+    sender.start()
+    return sender
 
 
 def test_ctrl_c_during_a_long_run_keeps_every_step_done_and_goes_on_exactly():
-    steps = 400_000  # a few seconds of sensor steps, so the signal lands inside the run
+    steps = 400_000  # a second or more of sensor steps, so the signal lands inside the run
     raw = raw_inputs("Marrowfield", 2, steps)
     block = brimlow.Block("Marrowfield", 2)
-    timer = interrupt_after(0.3)
+    sender = interrupt_once_running()
     with pytest.raises(KeyboardInterrupt) as stop:
         block.run(raw)
-    timer.join()
+    sender.join()
     done, consumed = len(stop.value.outputs), stop.value.consumed
     assert 0 < done < steps and block.steps == done and consumed == 24 * done
     more = 500
