@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "python/block_binding.h"
+#include "python/capture_binding.h"
 #include "python/errors.h"
 #include "python/host_lock.h"
 #include "python/loaded_module.h"
@@ -105,6 +106,7 @@ PYBIND11_MODULE(_brimlow, m) {
   register_errors();
   bind_block(m);
   bind_models(m);
+  bind_capture(m);
   m.def("_charts", &charts);
   m.def("_query", &query);
   m.def("_towers", &towers);
