@@ -19,6 +19,7 @@
 #include "sim/chart_catalog.h"
 #include "sim/command_values.h"
 #include "sim/decoders/sensor_records.h"
+#include "sim/decoders/sensor_table.h"
 #include "sim/decoders/sensor_towers.h"
 #include "sim/interrupt_scope.h"
 #include "sim/live_values.h"
@@ -66,29 +67,38 @@ py::list towers() {
   return list;
 }
 
-// (heard, cell identifiers, timing advances) per step of the sensor's
-// output records; the slots not heard hold NaN.
-py::tuple decode_sensor(const py::bytes& records) {
-  std::string_view bytes = records;
-  size_t steps = bytes.size() / (2 * sim::kSensorSlots * sizeof(double));
+// (heard, cell identifiers, timing advances, ranges) per step of the
+// sensor's input and output records, NaN in the slots not heard, and what
+// to tell of the first step far outside the tower area (or None).
+py::tuple decode_sensor(const py::bytes& inputs, const py::bytes& outputs) {
+  std::string_view in = inputs, out = outputs;
+  size_t steps = out.size() / (2 * sim::kSensorSlots * sizeof(double));
+  if (in.size() != steps * 3 * sizeof(double)) throw std::invalid_argument("the sensor's inputs and outputs differ in steps");
   std::vector<sim::SensorReading> readings =
-      sim::decode_sensor_records(reinterpret_cast<const unsigned char*>(bytes.data()), steps);
+      sim::decode_sensor_records(reinterpret_cast<const unsigned char*>(out.data()), steps);
   py::ssize_t n = static_cast<py::ssize_t>(steps), slots = sim::kSensorSlots;
   py::array_t<long> heard(n);
-  py::array_t<double> ids({n, slots}), tas({n, slots});
+  py::array_t<double> ids({n, slots}), tas({n, slots}), ranges({n, slots});
   auto h = heard.mutable_unchecked<1>();
-  auto id = ids.mutable_unchecked<2>();
-  auto ta = tas.mutable_unchecked<2>();
+  auto id = ids.mutable_unchecked<2>(), ta = tas.mutable_unchecked<2>(), range = ranges.mutable_unchecked<2>();
+  py::object warning = py::none();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   for (py::ssize_t k = 0; k < n; ++k) {
     const sim::SensorReading& r = readings[static_cast<size_t>(k)];
     h(k) = r.heard;
     for (py::ssize_t s = 0; s < slots; ++s) {
-      bool in = s < r.heard;
-      id(k, s) = in ? r.towers[static_cast<size_t>(s)].cell_id : std::numeric_limits<double>::quiet_NaN();
-      ta(k, s) = in ? r.towers[static_cast<size_t>(s)].timing_advance : std::numeric_limits<double>::quiet_NaN();
+      const sim::TowerHeard* t = s < r.heard ? &r.towers[static_cast<size_t>(s)] : nullptr;
+      id(k, s) = t ? t->cell_id : nan;
+      ta(k, s) = t ? t->timing_advance : nan;
+      range(k, s) = t ? sim::range_metres(t->timing_advance) : nan;
+    }
+    if (warning.is_none() && sim::far_outside_tower_area(r)) {
+      double place[3];
+      std::memcpy(place, in.data() + static_cast<size_t>(k) * sizeof place, sizeof place);
+      warning = py::str(sim::far_from_towers_warning(k + 1, {place[0], place[1], place[2], r}));
     }
   }
-  return py::make_tuple(heard, ids, tas);
+  return py::make_tuple(heard, ids, tas, ranges, warning);
 }
 
 py::tuple snapshot_file_chart(const std::string& path) {
@@ -110,7 +120,7 @@ PYBIND11_MODULE(_brimlow, m) {
   m.def("_charts", &charts);
   m.def("_query", &query);
   m.def("_towers", &towers);
-  m.def("_decode_sensor", &decode_sensor, py::arg("records"));
+  m.def("_decode_sensor", &decode_sensor, py::arg("inputs"), py::arg("outputs"));
   m.def("_snapshot_file_chart", &snapshot_file_chart, py::arg("path"));
   m.def("_live_values", [] {
     HostLock lock;

@@ -34,9 +34,10 @@ def sensor_map(result, towers=None, figsize=(8, 8), dpi=100):
     origin = (float(np.mean(towers["latitude"])), float(np.mean(towers["longitude"])))
     fig = Figure(figsize=figsize, dpi=dpi, layout="constrained")
     ax = fig.add_subplot()
-    _draw_rings(ax, towers, heard, origin, max(len(path["step"]), 1))
+    steps = matplotlib.colors.Normalize(*_span(path["step"]))
+    _draw_rings(ax, towers, heard, origin, steps)
     _draw_towers(ax, towers, origin)
-    fig.colorbar(_draw_path(ax, path, origin), ax=ax, label="step", shrink=0.8)
+    fig.colorbar(_draw_path(ax, path, origin, steps), ax=ax, label="step", shrink=0.8)
     _frame_the_map(ax, towers, path, origin)
     ax.set_xlabel("km east of the towers' centre")
     ax.set_ylabel("km north of the towers' centre")
@@ -109,10 +110,14 @@ def _draw_towers(ax, towers, origin):
         ax.annotate(f"{cell:.0f}", (xi, yi), textcoords="offset points", xytext=(4, 4), fontsize=8, zorder=4)
 
 
-def _draw_path(ax, path, origin):
+def _span(steps):
+    return (float(np.min(steps)), float(np.max(steps))) if len(steps) else (0.0, 1.0)
+
+
+def _draw_path(ax, path, origin, steps):
     x, y = _km(path["Lat"], path["Lon"], origin)
     ax.plot(x, y, color="grey", linewidth=1, zorder=2, label="flight path")
-    return ax.scatter(x, y, c=path["step"], cmap=PATH_COLOURS, s=12, zorder=3)
+    return ax.scatter(x, y, c=path["step"], cmap=PATH_COLOURS, norm=steps, s=12, zorder=3)
 
 
 def _draw_rings(ax, towers, heard, origin, steps):
@@ -126,7 +131,7 @@ def _draw_rings(ax, towers, heard, origin, steps):
     diameter = 2 * radius / 1000
     cmap = matplotlib.colormaps[PATH_COLOURS]
     rings = EllipseCollection(diameter, diameter, np.zeros_like(diameter), units="xy", offsets=np.column_stack([x, y]),
-                              offset_transform=ax.transData, facecolors="none",
-                              edgecolors=cmap(step / max(steps - 1, 1)), linewidths=0.6, alpha=0.35, zorder=1)
+                              offset_transform=ax.transData, facecolors="none", edgecolors=cmap(steps(step)),
+                              linewidths=0.6, alpha=0.35, zorder=1)
     ax.add_collection(rings)
     ax.plot([], [], color=cmap(0.5), linewidth=0.6, label="timing-advance range of a tower heard")

@@ -1,6 +1,8 @@
 """The cell sensor (chart 2 of Marrowfield) flown along a path, its outputs
 decoded into the towers heard."""
 
+import warnings
+
 import numpy as np
 
 from . import _brimlow
@@ -32,21 +34,27 @@ def towers():
 def sense(lat, lon, alt, as_frame=False, checks=True):
     """Flies a block of the sensor through the positions (one per step;
     scalars are broadcast) and gives per step the towers heard, nearest
-    first: a structured array of step, Lat, Lon, Alt, heard, and per slot
-    cell_id, timing_advance and range (metres), NaN in slots not heard.
-    With `as_frame`, a pandas DataFrame with a row per tower heard."""
+    first: a structured array of step (1 for the first), Lat, Lon, Alt,
+    heard, and per slot cell_id, timing_advance and range (metres), NaN in
+    slots not heard. With `as_frame`, a pandas DataFrame with a row per
+    tower heard. Warns once when every tower a step hears is beyond the
+    largest timing advance a network reports: the position is far outside
+    the tower area."""
     lat, lon, alt = np.broadcast_arrays(*(np.asarray(v, dtype=np.float64) for v in (lat, lon, alt)))
     lat, lon, alt = (np.atleast_1d(v).ravel() for v in (lat, lon, alt))
     with Block("Marrowfield", 2, checks=checks) as sensor:
-        out = sensor.run(lat, lon, alt)
-    heard, cell_ids, timing_advances = _brimlow._decode_sensor(out.tobytes())
+        places = np.column_stack([lat, lon, alt]).tobytes()
+        out = sensor.run(places)
+    heard, cell_ids, timing_advances, ranges, far = _brimlow._decode_sensor(places, out.tobytes())
+    if far:
+        warnings.warn(f"brimlow.sense: {far}", stacklevel=2)
     result = np.empty(len(lat), SENSE_DTYPE)
-    result["step"] = np.arange(len(lat))
+    result["step"] = np.arange(1, len(lat) + 1)
     result["Lat"], result["Lon"], result["Alt"] = lat, lon, alt
     result["heard"] = heard
     result["cell_id"] = cell_ids
     result["timing_advance"] = timing_advances
-    result["range"] = timing_advances * METRES_PER_TIMING_ADVANCE
+    result["range"] = ranges
     return towers_heard_frame(result) if as_frame else result
 
 

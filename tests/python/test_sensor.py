@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 import brimlow
+from conftest import cli
 
 
 def test_at_each_tower_the_sensor_hears_that_tower_first_at_timing_advance_0():
@@ -22,6 +23,7 @@ def test_1000_m_above_a_tower_its_timing_advance_is_2():
     assert heard["range"][0, 0] == 2 * brimlow.METRES_PER_TIMING_ADVANCE
 
 
+@pytest.mark.filterwarnings("ignore:brimlow.sense")  # (0, 0) is far from every tower
 def test_a_fresh_sensor_hears_6_4_7_5_and_6_towers_wherever_it_is():
     for lat, lon in [(44.7, -93.1), (0.0, 0.0)]:
         heard = brimlow.sense(lat, lon, np.full(5, 300.0))
@@ -49,3 +51,26 @@ def test_as_a_frame_each_tower_heard_is_a_row():
 def test_positions_of_different_lengths_are_refused():
     with pytest.raises(ValueError):
         brimlow.sense([44.7, 44.8], [-93.1, -93.0, -92.9], 300.0)
+
+
+def test_far_outside_the_tower_area_the_sensor_warns_once_as_the_command_line_does():
+    status, out, err = cli("block", "Marrowfield", 2, "--format", "csv", "--decode", input=b"44.7,93.1,300\n" * 3)
+    assert status == 0
+    with pytest.warns(UserWarning) as caught:
+        heard = brimlow.sense(44.7, 93.1, [300.0] * 3)
+    assert [str(w.message) for w in caught] == [f"brimlow.sense: {err.strip()[len('brimlow: '):]}"]
+    assert (heard["timing_advance"][:, 0] > 63).all()
+
+
+def test_the_ranges_are_the_command_line_s():
+    lat, lon, alt = np.linspace(44.6, 44.8, 6), np.linspace(-93.2, -92.9, 6), np.full(6, 350.0)
+    csv = "".join(f"{a!r},{b!r},{c!r}\n" for a, b, c in zip(lat, lon, alt)).encode()
+    status, out, err = cli("block", "Marrowfield", 2, "--format", "csv", "--decode", input=csv)
+    assert status == 0, err
+    rows = [line.split(",") for line in out.decode().splitlines()[1:]]
+    heard = brimlow.sense(lat, lon, alt)
+    for row, step in zip(rows, heard):
+        n = int(row[4])
+        assert n == step["heard"]
+        assert [float(v) for v in row[5:5 + 3 * n]] == list(np.column_stack(
+            [step["cell_id"][:n], step["timing_advance"][:n], step["range"][:n]]).ravel())
