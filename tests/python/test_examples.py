@@ -34,3 +34,15 @@ def test_an_example_runs_and_writes_its_figure(script, write, last_line, tmp_pat
     assert done.returncode == 0, done.stderr
     assert done.stdout.splitlines()[-1].startswith(last_line)
     assert out.read_bytes()[:4] == b"\x89PNG"
+
+
+def test_the_readme_s_python_example_runs(tmp_path):
+    with open(os.path.join(SOURCE_DIR, "README.md")) as f:
+        readme = f.read()
+    section = readme[readme.index("## Python"):]
+    example = section[section.index("```python\n") + len("```python\n"):]
+    example = example[: example.index("```")]
+    os.symlink(os.path.join(SOURCE_DIR, "models"), tmp_path / "models")
+    done = subprocess.run([sys.executable, "-c", example], cwd=tmp_path, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert (tmp_path / "map.png").read_bytes()[:4] == (tmp_path / "values.png").read_bytes()[:4] == b"\x89PNG"
