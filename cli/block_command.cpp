@@ -1,6 +1,5 @@
 // `brimlow block MACHINE CHART`: one block from start to terminate over
 // input records, as a model of one block with a source and a sink.
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "cli/number_options.h"
 #include "cli/run_outcome.h"
 #include "cli/run_watch.h"
+#include "sim/block_session.h"
 #include "sim/chart_catalog.h"
 #include "sim/run.h"
 
@@ -34,12 +34,6 @@ sim::RecordFormat format_named(const std::string& name) {
   return name == "csv" ? sim::RecordFormat::csv : sim::RecordFormat::raw;
 }
 
-std::string default_path(const BlockOptions& o) {
-  char number[32];
-  std::snprintf(number, sizeof number, "%g", o.chart);
-  return o.machine + "/Chart " + number + "/eML_blk_kernel";
-}
-
 // Every input port fed from --in, every output port from 1 up to --out.
 sim::Model model_of(const BlockOptions& o) {
   sim::Model model;
@@ -47,7 +41,7 @@ sim::Model model_of(const BlockOptions& o) {
   model.coverage = o.coverage;
   sim::ModelBlock block;
   block.name = "block";
-  block.path = o.path.empty() ? default_path(o) : o.path;
+  block.path = o.path.empty() ? sim::default_block_path(o.machine, o.chart) : o.path;
   block.machine = o.machine;
   block.chart = o.chart;
   block.load_state = o.load_state;
