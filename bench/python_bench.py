@@ -7,11 +7,14 @@
 - decode of a capture of N MB (default 100) against `brimlow decode` on the
   same capture written to a file, and Block.run of the assembler against
   `brimlow block Brimlow 6`: throughput and their ratio.
-Each figure is the best of a few repeats, on whatever else the machine runs.
+Each figure is the best of a few repeats; throughput counts processor time
+(the command line's as its process's), which other work on a shared
+machine disturbs less than wall time.
 """
 
 import argparse
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -77,6 +80,21 @@ def capture_of(megabytes):
     return (piece * (megabytes * 2**20 // len(piece) + 1))[: megabytes * 2**20]
 
 
+def processor_seconds(f):
+    """The processor time of f() in this process."""
+    began = time.process_time()
+    f()
+    return time.process_time() - began
+
+
+def command_seconds(command):
+    """The processor time of a program run to its end."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    subprocess.run(command, check=True, capture_output=True)
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+
+
 def throughput(megabytes):
     data = capture_of(megabytes)
     mb = len(data) / 2**20
@@ -85,14 +103,16 @@ def throughput(megabytes):
         with open(path, "wb") as f:
             f.write(data)
         rows = [
-            ("decode", lambda: brimlow.decode(data), [BRIMLOW, "decode", path, "--out-format", "raw", "--out", os.devnull]),
+            ("decode", lambda: brimlow.decode(data),
+             [BRIMLOW, "decode", path, "--out-format", "raw", "--out", os.devnull]),
             ("assembler run", lambda: brimlow.Block("Brimlow", 6).run(data),
              [BRIMLOW, "block", "Brimlow", "6", "--in", path, "--out", os.devnull]),
         ]
-        print(f"Throughput over a capture of {mb:.0f} MB (MB/s): Python, the command line, their ratio")
+        print(f"Throughput over a capture of {mb:.0f} MB (MB per processor second): Python, the command line, "
+              "their ratio")
         for name, in_python, command in rows:
-            python_s = best(lambda: _timed(in_python), 3)
-            command_s = best(lambda: _timed(lambda: subprocess.run(command, check=True, capture_output=True)), 3)
+            python_s = min(processor_seconds(in_python) for _ in range(3))
+            command_s = min(command_seconds(command) for _ in range(3))
             print(f"  {name:14s} {mb / python_s:8.1f} {mb / command_s:8.1f}   {command_s / python_s:5.2f}")
 
 

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,10 +40,14 @@ static_assert(sizeof(FrameRecord) == 3 * sizeof(int64_t) + sim::kFrameValues * s
 // most frames a capture of that size can hold is reserved (only the pages
 // written are ever touched), and given back down to what was found.
 class FrameRecords {
+  static constexpr size_t kHugePage = 2u << 20;
+
  public:
   explicit FrameRecords(size_t capture_bytes) : room_(capture_bytes / sim::kFrameBytes + 1) {
-    records_ = static_cast<FrameRecord*>(std::malloc(room_ * sizeof(FrameRecord)));
+    size_t bytes = (room_ * sizeof(FrameRecord) + kHugePage - 1) / kHugePage * kHugePage;
+    records_ = static_cast<FrameRecord*>(std::aligned_alloc(kHugePage, bytes));
     if (!records_) throw std::bad_alloc();
+    madvise(records_, bytes, MADV_HUGEPAGE);  // a large capture's records fault in 2 MB at a time
   }
   ~FrameRecords() { std::free(records_); }
   FrameRecords(const FrameRecords&) = delete;
