@@ -37,6 +37,8 @@ void bind_block(py::module_& m) {
       .def("_state_layout", &PyBlock::state_layout)
       .def("save_state", &PyBlock::save_state, py::arg("path"))
       .def("load_state", &PyBlock::load_state, py::arg("path"))
+      .def("_snapshot_bytes", &PyBlock::snapshot_bytes)
+      .def("_load_snapshot_bytes", &PyBlock::load_snapshot_bytes, py::arg("snapshot"))
       .def("terminate", &PyBlock::terminate)
       .def_property_readonly("machine", &PyBlock::machine)
       .def_property_readonly("chart", &PyBlock::chart)

@@ -19,6 +19,7 @@
 #include "python/buffer_view.h"
 #include "python/host_lock.h"
 #include "python/loaded_module.h"
+#include "python/run_errors.h"
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/interrupt_scope.h"
@@ -86,18 +87,13 @@ py::tuple decode_with(Decode decode, size_t capture_bytes, bool interruptible) {
   FrameRecords frames(capture_bytes);
   sim::CaptureCallback keep = [&](const sim::CaptureFrame& f) { frames.add(f); };
   sim::CaptureSummary summary;
-  bool interrupted = false;
   {
     HostLock lock;
     py::gil_scoped_release running;
     std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) interrupts.emplace(sim::InterruptMode::at_next_poll);
+    if (interruptible) interrupts.emplace();
     summary = decode(keep);
-    interrupted = interruptible && sim::stop_requested();
   }
-  py::list errors;
-  for (const sim::RunError& e : summary.outcome.errors)
-    errors.append(py::make_tuple(e.kind == sim::RunFailure::stopped ? "stopped" : "data", e.text, e.where, e.step));
   py::dict counts;
   counts["frames"] = summary.frames;
   counts["bytes_read"] = summary.bytes_read;
@@ -105,7 +101,7 @@ py::tuple decode_with(Decode decode, size_t capture_bytes, bool interruptible) {
   counts["bytes_outside_frames"] = summary.bytes_outside_frames;
   counts["trailing_bytes"] = summary.trailing_bytes;
   counts["trailing_flushed"] = summary.trailing_flushed;
-  return py::make_tuple(frames.release(), counts, errors, interrupted || summary.outcome.interrupted);
+  return py::make_tuple(frames.release(), counts, run_errors(summary.outcome), summary.outcome.interrupted);
 }
 
 py::tuple decode_bytes(const py::object& capture, bool flush, bool interruptible) {

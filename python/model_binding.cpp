@@ -7,6 +7,7 @@
 #include "python/host_lock.h"
 #include "python/loaded_module.h"
 #include "python/ports.h"
+#include "python/run_errors.h"
 #include "sim/interrupt_scope.h"
 #include "sim/model_file.h"
 #include "sim/record_file.h"
@@ -18,7 +19,6 @@ namespace brimlow_python {
 
 namespace {
 
-const char* failure_name(sim::RunFailure f) { return f == sim::RunFailure::stopped ? "stopped" : "data"; }
 
 // {name: (raw records, [(port, dtype, width), ...])} of the sinks without a file.
 py::dict memory_sinks(const sim::Run& run) {
@@ -36,14 +36,11 @@ py::dict memory_sinks(const sim::Run& run) {
   return sinks;
 }
 
-py::dict outcome_of(const sim::RunOutcome& outcome, bool interrupted) {
-  py::list errors;
-  for (const sim::RunError& e : outcome.errors)
-    errors.append(py::make_tuple(failure_name(e.kind), e.text, e.where, e.step));
+py::dict outcome_of(const sim::RunOutcome& outcome) {
   py::dict d;
   d["steps"] = outcome.steps;
-  d["interrupted"] = interrupted || outcome.interrupted;
-  d["errors"] = errors;
+  d["interrupted"] = outcome.interrupted;
+  d["errors"] = run_errors(outcome);
   d["warnings"] = outcome.warnings;
   return d;
 }
@@ -54,15 +51,13 @@ py::dict run_model(const std::string& path, std::optional<long> steps, bool inte
   HostLock lock;
   sim::Run run(loaded_module(), std::move(model));
   sim::RunOutcome outcome;
-  bool interrupted = false;
   {
     py::gil_scoped_release running;
     std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) interrupts.emplace(sim::InterruptMode::at_next_poll);
+    if (interruptible) interrupts.emplace();
     outcome = sim::run_to_end(run);
-    interrupted = sim::stop_requested();
   }
-  py::dict d = outcome_of(outcome, interrupted);
+  py::dict d = outcome_of(outcome);
   d["sinks"] = memory_sinks(run);
   return d;
 }

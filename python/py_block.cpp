@@ -139,17 +139,26 @@ py::list PyBlock::state_layout() {
 void PyBlock::save_state(const std::string& path) {
   HostLock lock;
   sim::BlockSession& s = open_session();
-  if (!s.pending().empty())
-    throw sim::SnapshotFileError(path + ": the block holds " + std::to_string(s.pending().size()) +
-                                 " input bytes that do not fill a step, which a snapshot file cannot hold; "
-                                 "give the rest of the record first, or move the block by pickling it");
-  sim::save_snapshot_file(s.engine(), s.block(), path);
+  sim::save_snapshot_file(s.engine(), s.block(), path, s.pending());
 }
 
 void PyBlock::load_state(const std::string& path) {
   HostLock lock;
   sim::BlockSession& s = open_session();
-  sim::load_snapshot_file(s.engine(), s.block(), path);
+  s.set_pending(sim::load_snapshot_file(s.engine(), s.block(), path));
+}
+
+py::bytes PyBlock::snapshot_bytes() {
+  HostLock lock;
+  sim::BlockSession& s = open_session();
+  std::vector<unsigned char> file = sim::snapshot_file_bytes(s.engine(), s.block(), s.pending());
+  return py::bytes(reinterpret_cast<const char*>(file.data()), file.size());
+}
+
+void PyBlock::load_snapshot_bytes(const std::string& bytes) {
+  HostLock lock;
+  sim::BlockSession& s = open_session();
+  s.set_pending(sim::load_snapshot_bytes(s.engine(), s.block(), {bytes.begin(), bytes.end()}, "a moved block's state"));
 }
 
 void PyBlock::terminate() {

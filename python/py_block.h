@@ -31,8 +31,11 @@ class PyBlock {
   void set_state(const pybind11::dict& state);
   // [(name, dtype, rows, cols, may be empty), ...] in layout order.
   pybind11::list state_layout();
+  // Snapshot files with the pending input, and the same file's bytes.
   void save_state(const std::string& path);
   void load_state(const std::string& path);
+  pybind11::bytes snapshot_bytes();
+  void load_snapshot_bytes(const std::string& bytes);
   void terminate();
 
   std::string machine() const { return session_->chart().machine; }

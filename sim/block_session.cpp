@@ -1,9 +1,9 @@
 #include "sim/block_session.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
-#include "sim/interrupt_scope.h"
+#include "sim/interrupts.h"
 #include "sim/runtime_checks.h"
 
 namespace sim {
@@ -36,23 +36,38 @@ BlockSession::BlockSession(Module& module, const std::string& machine, double ch
   set_runtime_checks(checks_);
   open_ = true;  // a failed start still leaves the block to terminate
   engine_.start();
+  before_step_ = std::make_unique<BlockBytes>(*block_);
 }
 
 void BlockSession::require_open() const {
   if (!open_) throw BlockClosed("the block " + block_->path() + " is terminated");
 }
 
+// A step that stops puts the block back as it found it.
+void BlockSession::guarded_step() {
+  before_step_->take();
+  try {
+    StepRunning running;
+    engine_.step();
+  } catch (const SimulationError&) {
+    before_step_->put_back();
+    throw;
+  }
+}
+
 void BlockSession::step() {
   require_open();
   set_runtime_checks(checks_);
-  engine_.step();
+  guarded_step();
 }
 
+// Record `step` of the pending bytes followed by `bytes`.
 const unsigned char* BlockSession::record_at(size_t step, const unsigned char* bytes) {
-  size_t p = pending_.size(), n = record_bytes_;
-  if (step > 0 || p == 0) return bytes + step * n - p;
-  joined_.assign(pending_.begin(), pending_.end());
-  joined_.insert(joined_.end(), bytes, bytes + (n - p));
+  size_t p = pending_.size(), begin = step * record_bytes_, end = begin + record_bytes_;
+  if (begin >= p) return bytes + (begin - p);
+  if (end <= p) return pending_.data() + begin;
+  joined_.assign(pending_.begin() + static_cast<long>(begin), pending_.end());
+  joined_.insert(joined_.end(), bytes, bytes + (end - p));
   return joined_.data();
 }
 
@@ -78,15 +93,15 @@ RecordsRun BlockSession::run(const unsigned char* bytes, size_t n, unsigned char
   RecordsRun r;
   const size_t steps = steps_for(n), out_bytes = outputs_.bytes();
   for (; r.steps < steps; ++r.steps) {
-    if (stop_requested()) {
+    if (interrupt_requested()) {
       r.end = RecordsEnd::interrupted;
       break;
     }
     feed(record_at(r.steps, bytes));
     try {
-      engine_.step();
+      guarded_step();
     } catch (const SimulationError& e) {
-      r.end = stop_requested() ? RecordsEnd::interrupted : RecordsEnd::stopped;
+      r.end = interrupt_requested() ? RecordsEnd::interrupted : RecordsEnd::stopped;
       r.text = e.what();
       r.where = e.where;
       break;
@@ -97,23 +112,18 @@ RecordsRun BlockSession::run(const unsigned char* bytes, size_t n, unsigned char
   return r;
 }
 
+// The pending bytes after the steps done: the rest of the input when every
+// whole record stepped; else only what remains of the pending bytes.
 void BlockSession::keep_rest(RecordsRun& r, const unsigned char* bytes, size_t n) {
   size_t used = r.steps * record_bytes_, p = pending_.size();
+  std::vector<unsigned char> rest(pending_.begin() + static_cast<long>(std::min(used, p)), pending_.end());
   if (r.end == RecordsEnd::complete) {
     r.consumed = n;
-    if (r.steps == 0) pending_.insert(pending_.end(), bytes, bytes + n);
-    else pending_.assign(bytes + (used - p), bytes + n);
-  } else if (r.steps > 0) {
-    r.consumed = used - p;
-    pending_.clear();
+    rest.insert(rest.end(), bytes + (used > p ? used - p : 0), bytes + n);
+  } else {
+    r.consumed = used > p ? used - p : 0;
   }
-}
-
-void BlockSession::set_pending(std::vector<unsigned char> bytes) {
-  if (bytes.size() >= record_bytes_)
-    throw std::invalid_argument("pending input must be shorter than one input record of " +
-                                std::to_string(record_bytes_) + " bytes, not " + std::to_string(bytes.size()));
-  pending_ = std::move(bytes);
+  pending_ = std::move(rest);
 }
 
 void BlockSession::terminate() {

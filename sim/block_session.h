@@ -3,10 +3,13 @@
 // steps' input records at once and gets their output records back, with
 // the loop over steps in here. A record is the raw record of sim/records.h:
 // the input (or output) ports one after another, little-endian. Input bytes
-// that do not fill a record are kept, pending, for the next call.
+// that do not fill a record are kept, pending, for the next call. A step
+// that stops leaves the block as it was before the step, so its state can
+// be saved and the same input stops the same way.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "sim/chart_catalog.h"
 #include "sim/engine.h"
 #include "sim/records.h"
+#include "sim/resume.h"
 
 namespace sim {
 
@@ -25,7 +29,7 @@ struct BlockClosed : std::logic_error {
 enum class RecordsEnd {
   complete,     // every whole record stepped
   stopped,      // a step stopped: the chart's text, or an error raised by the module
-  interrupted,  // Ctrl-C (sim/interrupt_scope.h): every step before it whole
+  interrupted,  // Ctrl-C (sim/interrupts.h)
 };
 
 struct RecordsRun {
@@ -64,18 +68,18 @@ class BlockSession {
   size_t steps_for(size_t bytes) const { return (pending_.size() + bytes) / record_bytes_; }
   // Steps over the pending bytes and then `bytes`, one per whole record,
   // writing steps_for(n) output records to `out` (fewer when it ends
-  // early). Keeps the bytes after the last whole record when it completes;
-  // after a stop or an interrupt it keeps nothing after the steps done.
+  // early: after a stop or an interrupt the bytes from the record that was
+  // not stepped on are neither used nor kept).
   RecordsRun run(const unsigned char* bytes, size_t n, unsigned char* out);
 
   const std::vector<unsigned char>& pending() const { return pending_; }
-  // Fewer bytes than one input record; throws std::invalid_argument otherwise.
-  void set_pending(std::vector<unsigned char> bytes);
+  void set_pending(std::vector<unsigned char> bytes) { pending_ = std::move(bytes); }
 
   void terminate();
 
  private:
   void require_open() const;
+  void guarded_step();
   const unsigned char* record_at(size_t step, const unsigned char* bytes);
   void feed(const unsigned char* record);
   void collect(unsigned char* record) const;
@@ -89,8 +93,9 @@ class BlockSession {
   bool checks_;
   bool open_ = false;
   long carried_steps_ = 0;
+  std::unique_ptr<BlockBytes> before_step_;  // the block as the step under way found it
   std::vector<unsigned char> pending_;
-  std::vector<unsigned char> joined_;  // the record that begins with the pending bytes
+  std::vector<unsigned char> joined_;  // a record that begins in the pending bytes
 };
 
 }  // namespace sim

@@ -126,6 +126,8 @@ struct RunError {
   RunFailure kind;
   std::string text;   // as it stands: the chart's or the module's own text, or what failed with which file
   std::string where;  // for a stop, where it happened; may be empty
+  std::string block = {};  // for a stop, the block's path
+  long step = -1;          // for a stop in a step, its number (1 for the first)
 };
 
 struct RunOutcome {

@@ -10,9 +10,10 @@ namespace sim {
 
 namespace {
 
-void add_error(RunOutcome& outcome, RunFailure kind, const std::string& text, const std::string& where = {}) {
+void add_error(RunOutcome& outcome, RunFailure kind, const std::string& text, const std::string& where = {},
+               const std::string& block = {}, long step = -1) {
   if (outcome.failure == RunFailure::none) outcome.failure = kind;
-  outcome.errors.push_back({kind, text, where});
+  outcome.errors.push_back({kind, text, where, block, step});
 }
 
 bool holds_unknown_chart(const Model& model) {
@@ -22,7 +23,7 @@ bool holds_unknown_chart(const Model& model) {
 
 void start_failed(const Run& run, RunOutcome& outcome, const SimulationError& e) {
   if (!holds_unknown_chart(run.model())) {
-    add_error(outcome, RunFailure::stopped, e.what(), "at the start of block " + e.where);
+    add_error(outcome, RunFailure::stopped, e.what(), "at the start of block " + e.where, e.where);
     return;
   }
   add_error(outcome, RunFailure::usage, e.what());
@@ -40,7 +41,7 @@ bool run_steps(Run& run, RunOutcome& outcome) {
   } catch (const SimulationError& e) {
     run.undo_step();
     add_error(outcome, interrupt_requested() ? RunFailure::interrupted : RunFailure::stopped, e.what(),
-              run.step_place(e.where));
+              run.step_place(e.where), e.where, run.steps() + 1);
     return false;
   } catch (const OutputClosed&) {
     run.undo_step();
@@ -88,7 +89,7 @@ RunOutcome run_to_end(Run& run) {
   try {
     run.terminate();
   } catch (const SimulationError& e) {
-    add_error(outcome, RunFailure::stopped, e.what(), "at the end of block " + e.where);
+    add_error(outcome, RunFailure::stopped, e.what(), "at the end of block " + e.where, e.where);
   }
   outcome.steps = run.steps();
   outcome.interrupted = outcome.failure == RunFailure::interrupted;

@@ -27,7 +27,8 @@ class Block(_brimlow.BlockCore):
     take the block's snapshot as a dict of named numpy values; `save_state()`,
     `load_state()` and `Block.from_state()` use the command line's snapshot
     files. A block pickles through its snapshot, its pending input and its
-    step count, so another process can go on with it exactly.
+    step count, so another process can go on with it exactly. A step that
+    stops leaves the block as it was before that step.
     """
 
     def __init__(self, machine, chart, checks=True, path=None):
@@ -69,13 +70,15 @@ class Block(_brimlow.BlockCore):
         return outputs
 
     def save_state(self, file):
-        """Saves the block's state to a snapshot file, as `brimlow block --save-state` does."""
+        """Saves the block's state and its pending input to a snapshot file,
+        as `brimlow block --save-state` does."""
         super().save_state(os.fspath(file))
 
     def load_state(self, file):
-        """Puts the block into the state of a snapshot file of its chart, as
-        `brimlow block --load-state` does; a file of another chart, or a damaged
-        one, raises StateFileError and changes nothing."""
+        """Puts the block into the state of a snapshot file of its chart, its
+        pending input the file's, as `brimlow block --load-state` does; a file
+        of another chart, or a damaged one, raises StateFileError and changes
+        nothing."""
         super().load_state(os.fspath(file))
 
     def set_state(self, state):
@@ -103,18 +106,18 @@ class Block(_brimlow.BlockCore):
     def __reduce__(self):
         if self.closed:
             raise UsageError(f"the block {self.path} is terminated; there is nothing to move")
-        return (_restore, (type(self), self.machine, self.chart, self.checks, self.path, self.state(),
-                           self.pending, self.steps))
+        return (_restore, (type(self), self.machine, self.chart, self.checks, self.path, self._snapshot_bytes(),
+                           self.steps))
 
     def __repr__(self):
         end = ", terminated" if self.closed else ""
         return f"<brimlow.Block {self.machine} {self.chart} '{self.path}' after {self.steps} steps{end}>"
 
 
-def _restore(cls, machine, chart, checks, path, state, pending, steps):
+def _restore(cls, machine, chart, checks, path, snapshot, steps):
+    """A moved block: its snapshot file's bytes hold its state and its pending input."""
     block = cls(machine, chart, checks=checks, path=path)
-    block.set_state(state)
-    block.pending = pending
+    block._load_snapshot_bytes(snapshot)
     block.steps = steps
     return block
 

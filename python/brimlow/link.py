@@ -7,7 +7,7 @@ import threading
 import numpy as np
 
 from . import _brimlow
-from ._errors import Error, SimulationStopped
+from ._errors import raise_run_error
 
 FRAME_VALUES = _brimlow.FRAME_VALUES
 
@@ -23,8 +23,9 @@ def decode(capture, as_frame=False, flush=False):
     offset of its header, and the ten values the decoder made of it; a
     pandas DataFrame with `as_frame`. With `flush`, bytes at the end that do
     not fill a step are padded with zeros and stepped, so a frame that ends
-    there is not lost. A stop raises SimulationStopped, Ctrl-C
-    KeyboardInterrupt, each with `frames`, those found before it."""
+    there is not lost. A stop raises SimulationStopped with `outputs`, and
+    Ctrl-C (after the step in progress) KeyboardInterrupt with `frames`:
+    the frames found before it."""
     interruptible = threading.current_thread() is threading.main_thread()
     if isinstance(capture, (str, os.PathLike)):
         with open(capture, "rb") as f:
@@ -40,10 +41,7 @@ def decode(capture, as_frame=False, flush=False):
         stop = KeyboardInterrupt(f"brimlow: decoding interrupted after {len(frames)} frames")
         stop.frames = frames
         raise stop
-    for kind, text, where, step in errors:
-        if kind == "stopped":
-            raise SimulationStopped(text, where or None, step if step >= 0 else None, frames)
-        raise Error(text)
+    raise_run_error(errors, frames)
     if as_frame:
         import pandas as pd
 

@@ -6,7 +6,7 @@ from dataclasses import dataclass, field
 import numpy as np
 
 from . import _brimlow
-from ._errors import Error, SimulationStopped
+from ._errors import raise_run_error
 from .block import record_dtype
 
 
@@ -30,8 +30,5 @@ def run_model(path, steps=None):
     if d["interrupted"]:
         raise KeyboardInterrupt(f"brimlow: {path} interrupted after {d['steps']} steps")
     sinks = {name: np.frombuffer(raw, dtype=record_dtype(ports)).copy() for name, (raw, ports) in d["sinks"].items()}
-    for kind, text, where, step in d["errors"]:
-        if kind == "stopped":
-            raise SimulationStopped(text, where or None, step if step >= 0 else None)
-        raise Error(text)
+    raise_run_error(d["errors"])
     return ModelRun(d["steps"], sinks, list(d["warnings"]))

@@ -131,10 +131,15 @@ def test_a_chart_the_module_does_not_hold_is_refused_with_the_ones_it_does(machi
         brimlow.Block(machine, chart)
 
 
-def test_pending_input_longer_than_a_record_is_refused():
-    with brimlow.Block("Brimlow", 6) as block:
-        with pytest.raises(brimlow.UsageError, match="shorter than one input record of 83 bytes"):
-            block.pending = bytes(83)
+def test_pending_input_of_several_records_steps_first():
+    raw = raw_inputs("Brimlow", 7, 5)
+    record = len(raw) // 5
+    with brimlow.Block("Brimlow", 7) as whole, brimlow.Block("Brimlow", 7) as block:
+        expected = whole.run(raw)
+        block.pending = raw[: 2 * record + 10]
+        got = block.run(raw[2 * record + 10:])
+        assert block.pending == b""
+    assert got.tobytes() == expected.tobytes()
 
 
 def debugger_instances():

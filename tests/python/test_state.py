@@ -36,7 +36,7 @@ def through_pickle(block, tmp_path):
 def test_resuming_from_a_moved_state_equals_the_whole_run(machine, chart, move, tmp_path):
     raw = raw_inputs(machine, chart, 30)
     record = record_bytes(machine, chart)
-    cut = 13 * record + (0 if move is through_file else record // 2)  # a file holds no part-record
+    cut = 13 * record + record // 2  # the part-record moves with the state
     with brimlow.Block(machine, chart) as whole, brimlow.Block(machine, chart) as first:
         expected = whole.run(raw)
         before = first.run(raw[:cut])
@@ -66,23 +66,26 @@ def test_the_state_dict_keeps_every_element_by_name_and_class(machine, chart):
     assert all(np.asarray(again[k]).tobytes() == np.asarray(state[k]).tobytes() for k in state)
 
 
-def test_a_snapshot_file_saved_from_python_resumes_the_command_line_exactly(tmp_path):
+@pytest.mark.parametrize("cut", [10 * 83, 10 * 83 + 40])
+def test_a_snapshot_file_saved_from_python_resumes_the_command_line_exactly(cut, tmp_path):
     raw = raw_inputs("Brimlow", 6, 30)
     with brimlow.Block("Brimlow", 6) as whole, brimlow.Block("Brimlow", 6) as first:
         expected = whole.run(raw)
-        first.run(raw[: 10 * 83])
+        first.run(raw[:cut])
         first.save_state(tmp_path / "half.mat")
-    status, out, err = cli("block", "Brimlow", 6, "--load-state", tmp_path / "half.mat", input=raw[10 * 83:])
+    status, out, err = cli("block", "Brimlow", 6, "--load-state", tmp_path / "half.mat", input=raw[cut:])
     assert status == 0, err
     assert out == expected[10:].tobytes()
 
 
-def test_a_part_record_cannot_go_into_a_snapshot_file(tmp_path):
-    with brimlow.Block("Brimlow", 6) as block:
-        block.run(bytes(100))
-        with pytest.raises(brimlow.StateFileError, match="holds 17 input bytes that do not fill a step"):
-            block.save_state(tmp_path / "state.mat")
-    assert not (tmp_path / "state.mat").exists()
+def test_a_snapshot_file_the_command_line_saved_mid_record_resumes_in_python(tmp_path):
+    raw = raw_inputs("Brimlow", 6, 30)
+    cut = 12 * 83 + 50
+    status, out, err = cli("block", "Brimlow", 6, "--save-state", tmp_path / "cut.mat", input=raw[:cut])
+    assert status == 0, err
+    with brimlow.Block.from_state(tmp_path / "cut.mat") as block, brimlow.Block("Brimlow", 6) as whole:
+        assert block.pending == raw[12 * 83: cut]
+        assert out + block.run(raw[cut:]).tobytes() == whole.run(raw).tobytes()
 
 
 def go_on(block, raw):

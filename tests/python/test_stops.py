@@ -2,6 +2,7 @@
 the block keeps, and that it still terminates."""
 
 import os
+import pickle
 import signal
 import threading
 import time
@@ -28,12 +29,14 @@ STOPS = [("Brimlow", 6, nan_carried_bytes), ("Marrowfield", 2, twister_position_
 
 
 @pytest.mark.parametrize("machine, chart, damage", STOPS)
-def test_a_chart_stop_raises_its_text_block_and_step_as_the_command_line_shows_them(machine, chart, damage, tmp_path):
+def test_a_chart_stop_raises_its_text_block_and_step_and_leaves_the_block_as_the_command_line_does(
+        machine, chart, damage, tmp_path):
     raw = raw_inputs(machine, chart, 6)
     record = len(raw) // 6
     with brimlow.Block(machine, chart, path="Flight/Link/Chart") as block:
         block.run(raw[: 2 * record])
-        block.set_state(damage(block.state()))
+        damaged_state = damage(block.state())
+        block.set_state(damaged_state)
         block.save_state(tmp_path / "damaged.mat")
         with pytest.raises(brimlow.SimulationStopped) as stop:
             block.run(raw[2 * record:])
@@ -43,7 +46,13 @@ def test_a_chart_stop_raises_its_text_block_and_step_as_the_command_line_shows_t
         assert (stop.value.path, stop.value.step, len(stop.value.outputs)) == ("Flight/Link/Chart", 3, 0)
         assert str(stop.value) == f"{stop.value.text} (block Flight/Link/Chart, step 3)"
         assert block.steps == 2
+        block.save_state(tmp_path / "after.mat")
     assert block.closed
+    status, _, err = cli("block", machine, chart, "--load-state", tmp_path / "damaged.mat", "--save-state",
+                         tmp_path / "cli_after.mat", input=raw[2 * record:])
+    with brimlow.Block.from_state(tmp_path / "after.mat") as ours, \
+            brimlow.Block.from_state(tmp_path / "cli_after.mat") as theirs:
+        assert pickle.dumps(ours.state()) == pickle.dumps(theirs.state()) == pickle.dumps(damaged_state)
 
 
 def test_a_stop_in_a_single_step_counts_the_steps_before_it(tmp_path):
