@@ -17,10 +17,10 @@
 #include "python/ports.h"
 #include "python/values.h"
 #include "sim/chart_catalog.h"
+#include "sim/chart_description.h"
 #include "sim/command_values.h"
 #include "sim/decoders/sensor_records.h"
 #include "sim/decoders/sensor_table.h"
-#include "sim/decoders/sensor_towers.h"
 #include "sim/interrupt_scope.h"
 #include "sim/live_values.h"
 #include "sim/snapshot_file_chart.h"
@@ -31,22 +31,10 @@ namespace brimlow_python {
 
 namespace {
 
+// Each chart as `brimlow info --json` describes it, as JSON text.
 py::list charts() {
   py::list list;
-  for (const sim::ChartInfo& c : sim::known_charts()) {
-    py::list snapshot;
-    for (const sim::SnapshotElement& e : c.snapshot)
-      snapshot.append(py::make_tuple(e.name, sim::class_name(e.cls), e.rows, e.cols, e.may_be_empty));
-    py::dict d;
-    d["machine"] = c.machine;
-    d["chart"] = c.chart;
-    d["title"] = c.title;
-    d["inputs"] = port_list(c.inputs);
-    d["outputs"] = port_list(c.outputs);
-    d["snapshot"] = snapshot;
-    d["checksum"] = c.checksum;
-    list.append(d);
-  }
+  for (const sim::ChartInfo& c : sim::known_charts()) list.append(sim::describe_chart(c).dump());
   return list;
 }
 
@@ -60,10 +48,10 @@ py::object query(const py::args& args) {
 
 // [(row, cell identifier, latitude, longitude, altitude), ...]
 py::list towers() {
-  HostLock lock;
   py::list list;
-  for (const sim::Tower& t : sim::sensor_towers(loaded_module()))
-    list.append(py::make_tuple(t.row, t.cell_id, t.latitude, t.longitude, t.altitude));
+  for (const auto& t : sim::describe_towers())
+    list.append(py::make_tuple(t["row"].get<int>(), t["cell_id"].get<double>(), t["latitude"].get<double>(),
+                               t["longitude"].get<double>(), t["altitude"].get<double>()));
   return list;
 }
 
@@ -118,6 +106,7 @@ PYBIND11_MODULE(_brimlow, m) {
   bind_models(m);
   bind_capture(m);
   m.def("_charts", &charts);
+  m.def("_port_dtypes", &port_dtypes);
   m.def("_query", &query);
   m.def("_towers", &towers);
   m.def("_decode_sensor", &decode_sensor, py::arg("inputs"), py::arg("outputs"));

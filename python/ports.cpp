@@ -7,17 +7,20 @@ namespace brimlow_python {
 namespace {
 
 struct TypeNames {
+  const char* type;  // as sim names it
   const char* dtype;
   char format;
 };
 
-// By DTypeId: double, single, int8, uint8, int16, uint16, int32, uint32, boolean.
-const TypeNames kPortTypes[] = {{"float64", 'd'}, {"float32", 'f'}, {"int8", 'b'},   {"uint8", 'B'}, {"int16", 'h'},
-                                {"uint16", 'H'},  {"int32", 'i'},   {"uint32", 'I'}, {"bool", '?'}};
+const TypeNames kPortTypes[] = {{"double", "float64", 'd'}, {"single", "float32", 'f'}, {"int8", "int8", 'b'},
+                                {"uint8", "uint8", 'B'},    {"int16", "int16", 'h'},     {"uint16", "uint16", 'H'},
+                                {"int32", "int32", 'i'},    {"uint32", "uint32", 'I'},   {"boolean", "bool", '?'}};
 
 const TypeNames& names_of(DTypeId type) {
-  if (type < 0 || static_cast<size_t>(type) >= std::size(kPortTypes)) throw std::invalid_argument("a port of no known type");
-  return kPortTypes[type];
+  std::string name = sim::type_name(type);
+  for (const TypeNames& t : kPortTypes)
+    if (name == t.type) return t;
+  throw std::invalid_argument("a port of no known type");
 }
 
 }  // namespace
@@ -30,6 +33,12 @@ std::vector<PortBinding> bind_ports(const std::vector<sim::PortInfo>& ports) {
     bound.push_back({py::str(p.name), port_dtype(p.type), names_of(p.type).format, p.width, p.bytes(),
                      p.type == SS_DOUBLE && p.width == 1});
   return bound;
+}
+
+py::dict port_dtypes() {
+  py::dict d;
+  for (const TypeNames& t : kPortTypes) d[t.type] = t.dtype;
+  return d;
 }
 
 py::list port_list(const std::vector<sim::PortInfo>& ports) {

@@ -24,7 +24,10 @@ struct PortBinding {
 
 std::vector<PortBinding> bind_ports(const std::vector<sim::PortInfo>& ports);
 
-// [(name, dtype, width), ...], as charts() and a block's inputs and outputs give them.
+// [(name, dtype, width), ...], as a block's inputs and outputs give them.
 pybind11::list port_list(const std::vector<sim::PortInfo>& ports);
+
+// {type as sim names it: numpy dtype name}
+pybind11::dict port_dtypes();
 
 }  // namespace brimlow_python

@@ -1,30 +1,21 @@
 """What the module holds, and its command road."""
 
+import json
+
 from . import _brimlow
 
 
 def charts():
-    """The module's charts, as the command line's catalogue gives them: one
-    dict per chart with its machine, chart number, title, input and output
-    ports (name, numpy dtype, width), snapshot layout and checksum."""
-    listed = []
-    for c in _brimlow._charts():
-        listed.append({
-            "machine": c["machine"],
-            "chart": c["chart"],
-            "title": c["title"],
-            "inputs": [_port(p) for p in c["inputs"]],
-            "outputs": [_port(p) for p in c["outputs"]],
-            "snapshot": [{"name": n, "class": cls, "rows": r, "cols": k, "may_be_empty": e}
-                         for n, cls, r, k, e in c["snapshot"]],
-            "checksum": list(c["checksum"]),
-        })
-    return listed
-
-
-def _port(port):
-    name, dtype, width = port
-    return {"name": name, "dtype": dtype, "width": width}
+    """The module's charts, each a dict as `brimlow info MACHINE CHART --json`
+    gives it: machine, chart, title, sample time, input and output ports
+    (name, type, width, unit, meaning; here also the port's numpy `dtype`),
+    the encoding of the outputs, the snapshot layout and the checksum."""
+    dtypes = _brimlow._port_dtypes()
+    described = [json.loads(text) for text in _brimlow._charts()]
+    for chart in described:
+        for port in chart["inputs"] + chart["outputs"]:
+            port["dtype"] = dtypes[port["type"]]
+    return described
 
 
 def query(*args):

@@ -22,9 +22,10 @@ _towers = None
 
 
 def towers():
-    """The towers the sensor can hear, as the chart holds them: a structured
-    array of row, cell_id, latitude and longitude (degrees, east positive)
-    and altitude (metres)."""
+    """The towers the sensor can hear, from the chart's tower table (as
+    `brimlow info Marrowfield 2 --towers` lists them): a structured array of
+    row, cell_id, latitude and longitude (degrees, east positive) and
+    altitude (metres)."""
     global _towers
     if _towers is None:
         _towers = np.array(_brimlow._towers(), dtype=TOWER_DTYPE)

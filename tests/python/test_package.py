@@ -1,8 +1,12 @@
 """The package as installed beside its module: what it loads and from where."""
 
+import json
 import os
 
+import numpy as np
+
 import brimlow
+from conftest import cli
 
 
 def loaded_files():
@@ -18,7 +22,19 @@ def test_the_module_and_the_host_library_are_the_ones_beside_the_package():
     assert brimlow._brimlow._module_path() == os.path.join(package, "Brimlow_sfun.mexa64")
 
 
-def test_the_charts_are_the_module_s_four_with_their_ports():
-    ports = {(c["machine"], c["chart"]): ([p["name"] for p in c["inputs"]], len(c["outputs"])) for c in brimlow.charts()}
-    assert ports == {("Brimlow", 5): (["frameIn"], 1), ("Brimlow", 6): (["dataIn"], 1),
-                     ("Brimlow", 7): (["frameIn"], 1), ("Marrowfield", 2): (["Lat", "Lon", "Alt"], 14)}
+def test_the_charts_are_those_brimlow_info_describes():
+    for chart in brimlow.charts():
+        status, out, err = cli("info", chart["machine"], chart["chart"], "--json")
+        assert status == 0, err
+        for port in chart["inputs"] + chart["outputs"]:
+            assert np.zeros(port["width"], port.pop("dtype")).nbytes == port["width"] * {"double": 8, "uint8": 1}[port["type"]]
+        assert chart == json.loads(out)
+    assert [(c["machine"], c["chart"]) for c in brimlow.charts()] == \
+           [("Brimlow", 5), ("Brimlow", 6), ("Brimlow", 7), ("Marrowfield", 2)]
+
+
+def test_the_towers_are_those_brimlow_info_lists():
+    status, out, err = cli("info", "Marrowfield", 2, "--towers", "--json")
+    assert status == 0, err
+    listed = json.loads(out)["towers"]
+    assert [tuple(t.values()) for t in listed] == brimlow.towers().tolist()

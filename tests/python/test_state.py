@@ -59,7 +59,7 @@ def test_the_state_dict_keeps_every_element_by_name_and_class(machine, chart):
                 assert element["may_be_empty"]
                 continue
             assert np.asarray(value).dtype == classes[element["class"]]
-            assert np.asarray(value).size == element["rows"] * element["cols"]
+            assert np.asarray(value).size == element["size"][0] * element["size"][1]
         block.set_state(state)
         again = block.state()
     assert list(again) == list(state)
