@@ -23,7 +23,7 @@
 #include "sim/decoders/sensor_table.h"
 #include "sim/interrupt_scope.h"
 #include "sim/live_values.h"
-#include "sim/snapshot_file_chart.h"
+#include "sim/snapshot_contents.h"
 
 namespace py = pybind11;
 
@@ -90,7 +90,8 @@ py::tuple decode_sensor(const py::bytes& inputs, const py::bytes& outputs) {
 }
 
 py::tuple snapshot_file_chart(const std::string& path) {
-  sim::SnapshotChart c = sim::snapshot_file_chart(path);
+  HostLock lock;
+  sim::SnapshotContents c = sim::read_snapshot_contents(path);
   return py::make_tuple(c.machine, c.chart);
 }
 
