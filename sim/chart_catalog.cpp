@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "charts/common/chart_definitions.h"
+#include "charts/common/element_types.h"
 
 namespace sim {
 
@@ -20,27 +21,17 @@ const char* title_of(const std::string& machine, int chart) {
   return "";
 }
 
-mxClassID class_of(DTypeId type) {
-  switch (type) {
-    case SS_UINT8: return mxUINT8_CLASS;
-    case SS_UINT32: return mxUINT32_CLASS;
-    case SS_INT32: return mxINT32_CLASS;
-    case SS_BOOLEAN: return mxLOGICAL_CLASS;
-    default: return mxDOUBLE_CLASS;
-  }
-}
-
 // Outputs and persistent variables are n-by-1; a persistent variable may be
 // empty until the chart gives it its first value.
 SnapshotElement element_of(const chart::ChartDefinition& d, const chart::SnapshotItem& item) {
   switch (item.kind) {
     case chart::SnapshotKind::output: {
       const chart::PortData& p = d.outputs[static_cast<size_t>(item.ref)];
-      return {p.name, class_of(p.type), static_cast<size_t>(p.width), 1, false};
+      return {p.name, chart::class_of(p.type), static_cast<size_t>(p.width), 1, false};
     }
     case chart::SnapshotKind::persistent: {
       const chart::PersistentData& p = d.persistents[static_cast<size_t>(item.ref)];
-      return {p.name, class_of(p.type), static_cast<size_t>(p.width), 1, true};
+      return {p.name, chart::class_of(p.type), static_cast<size_t>(p.width), 1, true};
     }
     case chart::SnapshotKind::activity:
     default:

@@ -2,6 +2,7 @@
 
 #include "charts/common/chart_instance.h"
 #include "charts/common/descriptions.h"
+#include "charts/common/element_types.h"
 #include "charts/common/work_vectors.h"
 #include "owned_array.h"
 #include "sf_runtime.h"
@@ -10,17 +11,6 @@ namespace chart {
 namespace {
 
 using host::OwnedArray;
-
-
-mxClassID class_of(DTypeId type) {
-  switch (type) {
-    case SS_UINT8: return mxUINT8_CLASS;
-    case SS_UINT32: return mxUINT32_CLASS;
-    case SS_INT32: return mxINT32_CLASS;
-    case SS_BOOLEAN: return mxLOGICAL_CLASS;
-    default: return mxDOUBLE_CLASS;
-  }
-}
 
 // Where an element lives, its class and its shape (vectors n-by-1).
 struct Slot {

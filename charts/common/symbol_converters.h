@@ -3,35 +3,11 @@
 // shape is one instantiation of these templates.
 #pragma once
 
-#include <cstdint>
-
+#include "charts/common/element_types.h"
 #include "mx_array.h"
-#include "simstruct.h"
 #include "sf_runtime.h"
 
 namespace chart {
-
-template <class T> constexpr mxClassID class_of();
-template <> constexpr mxClassID class_of<double>() { return mxDOUBLE_CLASS; }
-template <> constexpr mxClassID class_of<uint8_t>() { return mxUINT8_CLASS; }
-template <> constexpr mxClassID class_of<uint32_t>() { return mxUINT32_CLASS; }
-template <> constexpr mxClassID class_of<int32_t>() { return mxINT32_CLASS; }
-template <> constexpr mxClassID class_of<bool>() { return mxLOGICAL_CLASS; }
-
-template <class T> constexpr DTypeId type_of();
-template <> constexpr DTypeId type_of<double>() { return SS_DOUBLE; }
-template <> constexpr DTypeId type_of<uint8_t>() { return SS_UINT8; }
-template <> constexpr DTypeId type_of<uint32_t>() { return SS_UINT32; }
-template <> constexpr DTypeId type_of<int32_t>() { return SS_INT32; }
-template <> constexpr DTypeId type_of<bool>() { return SS_BOOLEAN; }
-
-// The C++ element of a host element type.
-template <DTypeId Type> struct element_of;
-template <> struct element_of<SS_DOUBLE> { using type = double; };
-template <> struct element_of<SS_UINT8> { using type = uint8_t; };
-template <> struct element_of<SS_UINT32> { using type = uint32_t; };
-template <> struct element_of<SS_INT32> { using type = int32_t; };
-template <> struct element_of<SS_BOOLEAN> { using type = bool; };
 
 // A plain value of rows-by-cols elements of T at the address.
 template <class T, int Rows, int Cols>
