@@ -135,13 +135,32 @@ ModelBlock read_block(const Model& model, const json& v, size_t i) {
   return b;
 }
 
+Connection read_connection(const Model& model, const json& v, size_t i) {
+  Entry e(model, v, indexed("connections", i));
+  const json* from = e.find("from");
+  const json* to = e.find("to");
+  if (!from || !to) e.fail("needs 'from' and 'to'");
+  Connection c{port_ref(e, *from), port_ref(e, *to)};
+  e.finish();
+  return c;
+}
+
+// What a source and a sink share: a name (the entry's place when none is
+// given), the ports its records hold, its file and its record format.
+template <class End>
+End read_end(Entry& e, std::vector<PortRef> End::*ports, const char* ports_key, bool file_required) {
+  End end;
+  end.name = e.text("name", e.name());
+  end.*ports = port_list(e, ports_key);
+  end.file = e.text("file", {}, file_required);
+  end.format = format_of(e);
+  return end;
+}
+
 Source read_source(const Model& model, const json& v, size_t i) {
   Entry e(model, v, indexed("sources", i));
-  Source s;
-  s.name = e.text("name", e.name());
-  s.to = port_list(e, "to");
-  s.file = input_path(model.origin, e.text("file", {}, true));
-  s.format = format_of(e);
+  Source s = read_end(e, &Source::to, "to", true);
+  s.file = input_path(model.origin, s.file);
   s.at_end = end_of(e);
   e.finish();
   return s;
@@ -149,13 +168,17 @@ Source read_source(const Model& model, const json& v, size_t i) {
 
 Sink read_sink(const Model& model, const json& v, size_t i) {
   Entry e(model, v, indexed("sinks", i));
-  Sink s;
-  s.name = e.text("name", e.name());
-  s.from = port_list(e, "from");
-  s.file = e.text("file");
-  s.format = format_of(e);
+  Sink s = read_end(e, &Sink::from, "from", false);
   e.finish();
   return s;
+}
+
+// Each entry of the model's list `key`, read by `read`.
+template <class T>
+void read_list(const Model& model, Entry& top, const char* key, T (*read)(const Model&, const json&, size_t),
+               std::vector<T>& into) {
+  const json& list = list_of(top, key);
+  for (size_t i = 0; i < list.size(); ++i) into.push_back(read(model, list[i], i));
 }
 
 void read_top(Model& model, Entry& top) {
@@ -185,21 +208,10 @@ Model parse_model(const std::string& text, const std::string& origin) {
   {
     Entry top(model, root, "the model");
     read_top(model, top);
-    const json& blocks = list_of(top, "blocks");
-    for (size_t i = 0; i < blocks.size(); ++i) model.blocks.push_back(read_block(model, blocks[i], i));
-    const json& connections = list_of(top, "connections");
-    for (size_t i = 0; i < connections.size(); ++i) {
-      Entry e(model, connections[i], indexed("connections", i));
-      const json* from = e.find("from");
-      const json* to = e.find("to");
-      if (!from || !to) e.fail("needs 'from' and 'to'");
-      model.connections.push_back({port_ref(e, *from), port_ref(e, *to)});
-      e.finish();
-    }
-    const json& sources = list_of(top, "sources");
-    for (size_t i = 0; i < sources.size(); ++i) model.sources.push_back(read_source(model, sources[i], i));
-    const json& sinks = list_of(top, "sinks");
-    for (size_t i = 0; i < sinks.size(); ++i) model.sinks.push_back(read_sink(model, sinks[i], i));
+    read_list(model, top, "blocks", read_block, model.blocks);
+    read_list(model, top, "connections", read_connection, model.connections);
+    read_list(model, top, "sources", read_source, model.sources);
+    read_list(model, top, "sinks", read_sink, model.sinks);
     if (top.find("inputs")) model.inputs = port_list(top, "inputs");
     top.finish();
   }
