@@ -1,10 +1,7 @@
 #include "sim/mat_file.h"
 
 #include <matio.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +10,7 @@
 #include "owned_array.h"
 #include "sim/input_file.h"
 #include "sim/mat_structure.h"
+#include "sim/memory_file.h"
 #include "sim/output_file.h"
 
 namespace sim {
@@ -28,39 +26,6 @@ struct MatClose {
 };
 using MatFile = std::unique_ptr<mat_t, MatClose>;
 using Value = host::OwnedArray;
-
-// A file in memory that libmatio opens by a path, so that it reads exactly
-// the bytes that were checked and writes only into memory.
-class ScratchFile {
- public:
-  ScratchFile() : fd_(memfd_create("brimlow-mat-file", MFD_CLOEXEC)) {
-    if (fd_ < 0) throw std::runtime_error(std::string("no file in memory for libmatio: ") + std::strerror(errno));
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  ~ScratchFile() { ::close(fd_); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  const char* path() const { return path_.c_str(); }
-
-  void put(const std::vector<unsigned char>& bytes) const {
-    for (size_t at = 0; at < bytes.size();) {
-      ssize_t n = pwrite(fd_, bytes.data() + at, bytes.size() - at, static_cast<off_t>(at));
-      if (n <= 0) throw std::runtime_error(std::string("cannot hold the file in memory: ") + std::strerror(errno));
-      at += static_cast<size_t>(n);
-    }
-  }
-  std::vector<unsigned char> take() const {
-    off_t size = lseek(fd_, 0, SEEK_END);
-    std::vector<unsigned char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    if (pread(fd_, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-      throw std::runtime_error("cannot read back the MAT-file libmatio wrote");
-    return bytes;
-  }
-
- private:
-  int fd_;
-  std::string path_;
-};
 
 struct ClassPair {
   mxClassID mx;
@@ -221,14 +186,14 @@ mxArray* to_value(matvar_t* v) {
 
 std::vector<unsigned char> mat_file_bytes(const std::string& name, const mxArray* value) {
   Var var(to_var(value, name.c_str()));
-  ScratchFile scratch;
-  mat_t* mat = Mat_CreateVer(scratch.path(), nullptr, MAT_FT_MAT5);
+  MemoryFile scratch;
+  mat_t* mat = Mat_CreateVer(scratch.path().c_str(), nullptr, MAT_FT_MAT5);
   if (!mat) throw std::runtime_error("libmatio cannot create a MAT-file");
   bool written = var && Mat_VarWrite(mat, var.get(), MAT_COMPRESSION_NONE) == 0;
   bool closed = Mat_Close(mat) == 0;
   if (!written || !closed) throw std::runtime_error(std::string("libmatio cannot ") + (written ? "close" : "write") +
                                                     " the MAT-file");
-  return scratch.take();
+  return scratch.bytes();
 }
 
 void write_mat_variable(const std::string& path, const std::string& name, const mxArray* value) {
@@ -247,9 +212,8 @@ mxArray* read_mat_variable(const std::vector<unsigned char>& bytes, const std::s
                            const std::string& name) {
   try {
     check_mat_structure(bytes.data(), bytes.size());
-    ScratchFile scratch;
-    scratch.put(bytes);
-    MatFile mat(Mat_Open(scratch.path(), MAT_ACC_RDONLY));
+    MemoryFile scratch(bytes.data(), bytes.size());
+    MatFile mat(Mat_Open(scratch.path().c_str(), MAT_ACC_RDONLY));
     if (!mat) refuse("not a MAT-file that libmatio reads");
     Var var(Mat_VarRead(mat.get(), name.c_str()));
     if (!var) refuse("it holds no variable '" + name + "'");

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "fmu/binary/memory_file.h"
 #include "sim/mat_file.h"
+#include "sim/memory_file.h"
 #include "sim/snapshot_file.h"
 
 namespace fmu {
@@ -111,7 +111,7 @@ void apply_blocks(Instance& in, const mxArray* state) {
   const mxArray* blocks = field(state, "blocks");
   for (size_t i = 0; i < in.unit.model.blocks.size(); ++i) {
     const std::string& name = in.unit.model.blocks[i].name;
-    MemoryFile file;
+    sim::MemoryFile file;
     try {
       const mxArray* snapshot = mxGetCell_700(blocks, i);
       if (!snapshot) throw CallError("the state holds no snapshot of block '" + name + "'");
@@ -158,7 +158,7 @@ Value checked_state(Instance& in, const uint8_t* bytes, size_t size) {
 
 Value parse_state(const uint8_t* bytes, size_t size) {
   if (!bytes && size) throw CallError("the state bytes are null");
-  MemoryFile file(bytes, size);
+  sim::MemoryFile file(bytes, size);
   Value state;
   try {
     state.reset(sim::read_mat_variable(file.path(), "fmu_state"));
@@ -191,7 +191,7 @@ void add_blocks(Instance& in, mxArray* state) {
   for (size_t i = 0; i < n; ++i) {
     const std::string& name = in.unit.model.blocks[i].name;
     mxSetCell_700(names, i, mxCreateString(name.c_str()));
-    MemoryFile file;
+    sim::MemoryFile file;
     sim::save_snapshot_file(in.run->engine(), in.run->block(name), file.path());
     mxSetCell_700(blocks, i, sim::read_mat_variable(file.path(), "snapshot"));
   }
@@ -209,7 +209,7 @@ std::vector<uint8_t> capture_as(Instance& in, Phase mode) {
   mxSetField_730(state.get(), 0, "start_time", mxCreateDoubleScalar(in.start_time));
   mxSetField_730(state.get(), 0, "inputs", inputs_of(in));
   add_blocks(in, state.get());
-  MemoryFile file;
+  sim::MemoryFile file;
   sim::write_mat_variable(file.path(), "fmu_state", state.get());
   return file.bytes();
 }

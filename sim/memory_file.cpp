@@ -1,4 +1,4 @@
-#include "fmu/binary/memory_file.h"
+#include "sim/memory_file.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace fmu {
+namespace sim {
 
 MemoryFile::MemoryFile() {
-  fd_ = memfd_create("brimlow-fmu-state", MFD_CLOEXEC);
+  fd_ = memfd_create("brimlow-memory-file", MFD_CLOEXEC);
   if (fd_ < 0) throw std::runtime_error(std::string("cannot make a file in memory: ") + std::strerror(errno));
   path_ = "/proc/self/fd/" + std::to_string(fd_);
 }
@@ -44,4 +44,4 @@ std::vector<uint8_t> MemoryFile::bytes() const {
   return out;
 }
 
-}  // namespace fmu
+}  // namespace sim

@@ -1,13 +1,13 @@
 // A file that lives in memory only, with a path that file libraries can
-// open: the unit's state goes through MAT-file code as bytes, with nothing
-// written to disk and nothing left behind.
+// open: MAT-file bytes go through libmatio with nothing written to disk and
+// nothing left behind.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace fmu {
+namespace sim {
 
 class MemoryFile {
  public:
@@ -20,6 +20,7 @@ class MemoryFile {
   MemoryFile& operator=(const MemoryFile&) = delete;
 
   const std::string& path() const { return path_; }
+  // Every byte the file holds now.
   std::vector<uint8_t> bytes() const;
 
  private:
@@ -27,4 +28,4 @@ class MemoryFile {
   std::string path_;
 };
 
-}  // namespace fmu
+}  // namespace sim
