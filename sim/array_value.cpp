@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/arrays/host_inspect.h"
+#include "host/arrays/text_encoding.h"
 #include "owned_array.h"
 
 namespace sim {
@@ -30,14 +31,6 @@ size_t product(const std::vector<size_t>& dims) {
   size_t n = 1;
   for (size_t d : dims) n *= d;
   return n;
-}
-
-std::string text_of(const mxArray* a) {
-  size_t n = mxGetNumberOfElements(a);
-  std::string s(n + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  s.resize(n);
-  return s;
 }
 
 mxArray* make_numeric(const ArrayValue& v, const NumericClass& c) {
@@ -84,6 +77,8 @@ size_t element_bytes(const std::string& cls) {
   const NumericClass* c = numeric_class(cls);
   return c ? c->bytes : 0;
 }
+
+std::string text_of(const mxArray* a) { return host::utf8_text_of(a); }
 
 ArrayValue array_value(const mxArray* a) {
   ArrayValue v;

@@ -34,6 +34,9 @@ const char* class_name(mxClassID cls);
 // The bytes of one element of a numeric or logical class; 0 for the others.
 size_t element_bytes(const std::string& cls);
 
+// The whole text of a char array in UTF-8; empty for no value or any other class.
+std::string text_of(const mxArray* a);
+
 ArrayValue array_value(const mxArray* a);
 // A new value, owned by the caller; throws ArrayValueError.
 mxArray* make_array(const ArrayValue& v);

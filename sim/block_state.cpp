@@ -10,13 +10,6 @@ namespace sim {
 
 namespace {
 
-std::string text_of(const mxArray* a) {
-  if (!a || !mxIsChar(a)) return {};
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  return s.c_str();
-}
-
 // "C:/.../randfun/eml_rand.m" -> "eml_rand".
 std::string script_stem(const std::string& path) {
   std::string file = path.substr(path.find_last_of("/\\") + 1);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "owned_array.h"
+#include "sim/array_value.h"
 #include "sim/chart_catalog.h"
 #include "sim/json_value.h"
 #include "sim/snapshot_file.h"
@@ -15,13 +16,6 @@ namespace {
 using json = nlohmann::ordered_json;
 
 const char* const kKnownFields[] = {"machine", "chart", "checksum", "values", "description"};
-
-std::string text_of(const mxArray* a) {
-  if (!a || !mxIsChar(a)) return {};
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  return s.c_str();
-}
 
 std::string kind_of(const mxArray* type) {
   double t = type && mxIsDouble(type) && !mxIsEmpty(type) ? mxGetScalar(type) : 0;

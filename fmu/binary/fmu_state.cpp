@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "sim/array_value.h"
 #include "sim/mat_file.h"
 #include "sim/memory_file.h"
 #include "sim/snapshot_file.h"
@@ -21,13 +22,6 @@ std::string named(std::string text, const std::string& path, const std::string& 
   for (size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + what.size()))
     text.replace(at, path.size(), what);
   return text;
-}
-
-std::string text_of(const mxArray* a) {
-  if (!a || !mxIsChar(a)) return {};
-  std::string s(mxGetNumberOfElements(a) + 1, '\0');
-  mxGetString_730(a, s.data(), s.size());
-  return s.c_str();
 }
 
 const mxArray* field(const mxArray* state, const char* name) {
@@ -67,7 +61,7 @@ const char* mode_name(Phase p) {
 }
 
 Phase mode_of(const mxArray* state) {
-  std::string name = text_of(field(state, "mode"));
+  std::string name = sim::text_of(field(state, "mode"));
   for (const auto& [phase, text] : kModes)
     if (name == text) return phase;
   throw CallError("the state's 'mode' is '" + name + "', not Instantiated, Initialization Mode or Step Mode");
@@ -81,7 +75,7 @@ size_t input_count(const Instance& in) {
 
 // Checks everything but the blocks' snapshots; those need their blocks.
 void check_against(const Instance& in, const mxArray* state) {
-  std::string token = text_of(field(state, "token"));
+  std::string token = sim::text_of(field(state, "token"));
   if (token != in.token) throw CallError("the state is of the unit with token " + token + ", not of this one (" + in.token + ")");
   mode_of(state);
   double steps = scalar(state, "steps");
@@ -99,8 +93,8 @@ void check_against(const Instance& in, const mxArray* state) {
   }
   const mxArray* names = cell(state, "block_names", in.unit.model.blocks.size());
   for (size_t i = 0; i < in.unit.model.blocks.size(); ++i)
-    if (text_of(mxGetCell_700(names, i)) != in.unit.model.blocks[i].name)
-      throw CallError("the state's block " + std::to_string(i + 1) + " is '" + text_of(mxGetCell_700(names, i)) +
+    if (sim::text_of(mxGetCell_700(names, i)) != in.unit.model.blocks[i].name)
+      throw CallError("the state's block " + std::to_string(i + 1) + " is '" + sim::text_of(mxGetCell_700(names, i)) +
                       "', not '" + in.unit.model.blocks[i].name + "'");
   cell(state, "blocks", in.unit.model.blocks.size());
 }
