@@ -17,73 +17,59 @@ json number(double v) {
 }
 
 template <class T>
-json elements(const mxArray* a) {
+json elements(const std::vector<unsigned char>& data) {
   json values = json::array();
-  const T* p = static_cast<const T*>(mxGetData(a));
-  for (mwSize i = 0; p && i < mxGetNumberOfElements(a); ++i) {
-    if constexpr (std::is_floating_point_v<T>) values.push_back(number(p[i]));
-    else if constexpr (std::is_same_v<T, bool>) values.push_back(p[i]);
-    else values.push_back(p[i]);
+  for (size_t at = 0; at + sizeof(T) <= data.size(); at += sizeof(T)) {
+    T e;
+    std::memcpy(&e, data.data() + at, sizeof e);
+    if constexpr (std::is_floating_point_v<T>) values.push_back(number(e));
+    else values.push_back(e);
   }
   return values;
 }
 
-json text_of(const mxArray* a) {
-  std::string s;
-  const auto* p = static_cast<const mxChar*>(mxGetData(a));
-  for (mwSize i = 0; p && i < mxGetNumberOfElements(a); ++i) s.push_back(static_cast<char>(p[i]));
-  return s;
-}
+using ElementsOf = json (*)(const std::vector<unsigned char>&);
+const struct { const char* cls; ElementsOf elements; } kNumericClasses[] = {
+    {"double", elements<double>},   {"single", elements<float>},    {"logical", elements<bool>},
+    {"int8", elements<int8_t>},     {"uint8", elements<uint8_t>},   {"int16", elements<int16_t>},
+    {"uint16", elements<uint16_t>}, {"int32", elements<int32_t>},   {"uint32", elements<uint32_t>},
+    {"int64", elements<int64_t>},   {"uint64", elements<uint64_t>},
+};
 
-json size_of(const mxArray* a) {
-  json size = json::array();
-  for (mwSize i = 0; i < mxGetNumberOfDimensions(a); ++i) size.push_back(mxGetDimensions(a)[i]);
-  return size;
+// Each element as an object of its fields, in field order.
+json struct_elements(const ArrayValue& v) {
+  json elements = json::array();
+  const size_t nf = v.fields.size();
+  for (size_t i = 0; i < v.count(); ++i) {
+    json e = json::object();
+    for (size_t f = 0; f < nf; ++f)
+      e[v.fields[f]] = i * nf + f < v.items.size() ? to_json(v.items[i * nf + f]) : json(nullptr);
+    elements.push_back(e);
+  }
+  return elements;
 }
 
 }  // namespace
 
-json to_json(const mxArray* a) {
-  if (!a) return nullptr;
+json to_json(const ArrayValue& v) {
   json j;
-  j["class"] = mxGetClassName(a);
-  j["size"] = size_of(a);
-  switch (mxGetClassID(a)) {
-    case mxDOUBLE_CLASS: j["values"] = elements<double>(a); break;
-    case mxSINGLE_CLASS: j["values"] = elements<float>(a); break;
-    case mxLOGICAL_CLASS: j["values"] = elements<bool>(a); break;
-    case mxINT8_CLASS: j["values"] = elements<int8_t>(a); break;
-    case mxUINT8_CLASS: j["values"] = elements<uint8_t>(a); break;
-    case mxINT16_CLASS: j["values"] = elements<int16_t>(a); break;
-    case mxUINT16_CLASS: j["values"] = elements<uint16_t>(a); break;
-    case mxINT32_CLASS: j["values"] = elements<int32_t>(a); break;
-    case mxUINT32_CLASS: j["values"] = elements<uint32_t>(a); break;
-    case mxINT64_CLASS: j["values"] = elements<int64_t>(a); break;
-    case mxUINT64_CLASS: j["values"] = elements<uint64_t>(a); break;
-    case mxCHAR_CLASS: j["text"] = text_of(a); break;
-    case mxCELL_CLASS: {
-      json cells = json::array();
-      for (mwSize i = 0; i < mxGetNumberOfElements(a); ++i) cells.push_back(to_json(mxGetCell_700(a, i)));
-      j["cells"] = cells;
-      break;
-    }
-    case mxSTRUCT_CLASS: {
-      json fields = json::array();
-      for (int f = 0; f < mxGetNumberOfFields(a); ++f) fields.push_back(mxGetFieldNameByNumber(a, f));
-      j["fields"] = fields;
-      json elements = json::array();
-      for (mwSize i = 0; i < mxGetNumberOfElements(a); ++i) {
-        json e = json::object();
-        for (int f = 0; f < mxGetNumberOfFields(a); ++f)
-          e[mxGetFieldNameByNumber(a, f)] = to_json(mxGetFieldByNumber_730(a, i, f));
-        elements.push_back(e);
-      }
-      j["elements"] = elements;
-      break;
-    }
-    default: break;
+  j["class"] = v.cls;
+  j["size"] = v.dims;
+  for (const auto& c : kNumericClasses)
+    if (v.cls == c.cls) j["values"] = c.elements(v.data);
+  if (v.cls == "char") j["text"] = v.text;
+  if (v.cls == "cell") {
+    json cells = json::array();
+    for (const ArrayValue& c : v.items) cells.push_back(to_json(c));
+    j["cells"] = cells;
+  }
+  if (v.cls == "struct") {
+    j["fields"] = v.fields;
+    j["elements"] = struct_elements(v);
   }
   return j;
 }
+
+json to_json(const mxArray* a) { return a ? to_json(array_value(a)) : json(nullptr); }
 
 }  // namespace sim
