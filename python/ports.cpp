@@ -1,49 +1,41 @@
 #include "python/ports.h"
 
+#include "python/values.h"
+
 namespace py = pybind11;
 
 namespace brimlow_python {
 
 namespace {
 
-struct TypeNames {
-  const char* type;  // as sim names it
-  const char* dtype;
-  char format;
-};
-
-const TypeNames kPortTypes[] = {{"double", "float64", 'd'}, {"single", "float32", 'f'}, {"int8", "int8", 'b'},
-                                {"uint8", "uint8", 'B'},    {"int16", "int16", 'h'},     {"uint16", "uint16", 'H'},
-                                {"int32", "int32", 'i'},    {"uint32", "uint32", 'I'},   {"boolean", "bool", '?'}};
-
-const TypeNames& names_of(DTypeId type) {
-  std::string name = sim::type_name(type);
-  for (const TypeNames& t : kPortTypes)
-    if (name == t.type) return t;
-  throw std::invalid_argument("a port of no known type");
-}
+// The buffer protocol's format character of one element, as numpy gives it.
+char format_of(const py::dtype& d) { return py::str(d.attr("char")).cast<std::string>()[0]; }
 
 }  // namespace
 
-py::dtype port_dtype(DTypeId type) { return py::dtype(names_of(type).dtype); }
+py::dtype port_dtype(DTypeId type) { return dtype_of(sim::class_name_of(type)); }
 
 std::vector<PortBinding> bind_ports(const std::vector<sim::PortInfo>& ports) {
   std::vector<PortBinding> bound;
-  for (const sim::PortInfo& p : ports)
-    bound.push_back({py::str(p.name), port_dtype(p.type), names_of(p.type).format, p.width, p.bytes(),
-                     p.type == SS_DOUBLE && p.width == 1});
+  for (const sim::PortInfo& p : ports) {
+    py::dtype d = port_dtype(p.type);
+    bound.push_back({py::str(p.name), d, format_of(d), p.width, p.bytes(), p.type == SS_DOUBLE && p.width == 1});
+  }
   return bound;
 }
 
 py::dict port_dtypes() {
   py::dict d;
-  for (const TypeNames& t : kPortTypes) d[t.type] = t.dtype;
+  for (int t = 0; t < SS_TYPE_COUNT; ++t) {
+    auto type = static_cast<DTypeId>(t);
+    d[py::str(sim::type_name(type))] = port_dtype(type).attr("name");
+  }
   return d;
 }
 
 py::list port_list(const std::vector<sim::PortInfo>& ports) {
   py::list list;
-  for (const sim::PortInfo& p : ports) list.append(py::make_tuple(p.name, names_of(p.type).dtype, p.width));
+  for (const sim::PortInfo& p : ports) list.append(py::make_tuple(p.name, port_dtype(p.type).attr("name"), p.width));
   return list;
 }
 

@@ -4,6 +4,7 @@
 
 #include "charts/common/chart_definitions.h"
 #include "charts/common/element_types.h"
+#include "sim/array_value.h"
 
 namespace sim {
 
@@ -54,10 +55,9 @@ std::vector<ChartInfo> build() {
 
 }  // namespace
 
-std::string type_name(DTypeId type) {
-  static const char* kNames[] = {"double", "single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "boolean"};
-  return type >= 0 && type < SS_TYPE_COUNT ? kNames[type] : "unknown";
-}
+std::string type_name(DTypeId type) { return type == SS_BOOLEAN ? "boolean" : class_name_of(type); }
+
+std::string class_name_of(DTypeId type) { return class_name(chart::class_of(type)); }
 
 const std::vector<ChartInfo>& known_charts() {
   static const std::vector<ChartInfo> charts = build();

@@ -14,8 +14,12 @@
 
 namespace sim {
 
-// "double", "uint8", ...: an element type by its class name.
+// "double", "uint8", ...: an element type by its class name ("boolean"
+// for logical elements).
 std::string type_name(DTypeId type);
+// The class of the array values that hold elements of that type: "logical"
+// for "boolean", else the type's own name.
+std::string class_name_of(DTypeId type);
 
 struct PortInfo {
   std::string name;

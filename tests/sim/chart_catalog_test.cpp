@@ -192,4 +192,14 @@ TEST_F(ChartAnswers, TheTowerTableBrimlowInfoPrintsIsTheOneTheSensorMeasures) {
   EXPECT_EQ(run_process({brimlow(), "info", "Brimlow", "6", "--towers"}).status, 2) << "only the sensor has towers";
 }
 
+TEST(ChartCatalogNames, AnElementTypeAndTheClassOfItsValues) {
+  const struct { DTypeId type; const char* type_name; const char* class_name; } kNames[] = {
+      {SS_DOUBLE, "double", "double"}, {SS_UINT8, "uint8", "uint8"},     {SS_INT16, "int16", "int16"},
+      {SS_BOOLEAN, "boolean", "logical"}, {SS_TYPE_COUNT, "unknown", "unknown"}};
+  for (const auto& n : kNames) {
+    EXPECT_EQ(sim::type_name(n.type), n.type_name);
+    EXPECT_EQ(sim::class_name_of(n.type), n.class_name) << n.type_name;
+  }
+}
+
 }  // namespace
