@@ -13,16 +13,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "python/buffer_view.h"
 #include "python/host_lock.h"
 #include "python/loaded_module.h"
 #include "python/run_errors.h"
+#include "python/released_call.h"
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
-#include "sim/interrupt_scope.h"
 
 namespace py = pybind11;
 
@@ -89,10 +88,7 @@ py::tuple decode_with(Decode decode, size_t capture_bytes, bool interruptible) {
   sim::CaptureSummary summary;
   {
     HostLock lock;
-    py::gil_scoped_release running;
-    std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) interrupts.emplace();
-    summary = decode(keep);
+    summary = released_call(interruptible, [&] { return decode(keep); });
   }
   py::dict counts;
   counts["frames"] = summary.frames;

@@ -8,7 +8,7 @@
 #include "python/loaded_module.h"
 #include "python/ports.h"
 #include "python/run_errors.h"
-#include "sim/interrupt_scope.h"
+#include "python/released_call.h"
 #include "sim/model_file.h"
 #include "sim/record_file.h"
 #include "sim/run.h"
@@ -50,13 +50,7 @@ py::dict run_model(const std::string& path, std::optional<long> steps, bool inte
   if (steps) model.steps = steps;
   HostLock lock;
   sim::Run run(loaded_module(), std::move(model));
-  sim::RunOutcome outcome;
-  {
-    py::gil_scoped_release running;
-    std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) interrupts.emplace();
-    outcome = sim::run_to_end(run);
-  }
+  sim::RunOutcome outcome = released_call(interruptible, [&] { return sim::run_to_end(run); });
   py::dict d = outcome_of(outcome);
   d["sinks"] = memory_sinks(run);
   return d;

@@ -2,7 +2,6 @@
 
 #include <pybind11/stl.h>
 
-#include <optional>
 
 #include "python/buffer_view.h"
 #include "python/errors.h"
@@ -10,8 +9,8 @@
 #include "python/loaded_module.h"
 #include "python/port_values.h"
 #include "python/values.h"
+#include "python/released_call.h"
 #include "sim/block_state.h"
-#include "sim/interrupt_scope.h"
 #include "sim/snapshot_file.h"
 
 namespace py = pybind11;
@@ -93,13 +92,7 @@ py::tuple PyBlock::run_records(const py::object& input, bool interruptible) {
   if (!in.ok()) throw py::error_already_set();
   py::array_t<uint8_t> out(static_cast<py::ssize_t>(s.steps_for(in.bytes()) * s.output_layout().bytes()));
   uint8_t* records = out.mutable_data();
-  sim::RecordsRun r;
-  {
-    py::gil_scoped_release running;
-    std::optional<sim::InterruptScope> interrupts;
-    if (interruptible) interrupts.emplace();
-    r = s.run(in.data(), in.bytes(), records);
-  }
+  sim::RecordsRun r = released_call(interruptible, [&] { return s.run(in.data(), in.bytes(), records); });
   return py::make_tuple(out, r.steps, r.consumed, end_name(r.end), r.text, r.where);
 }
 
