@@ -50,9 +50,16 @@ fuzz: fuzzers
 	  bash fuzz/run.sh campaign $$t build/fuzz/bin/fuzz_$$t build/fuzz/fuzz/seeds $(FUZZ_SECONDS) || exit 1; \
 	done
 
+# The benchmarks run on one core (the last, or BENCH_CORE) when taskset is
+# there, so that a shared machine moves them less; the C++ suites take
+# medians of five repetitions and end with the ratio table. BENCH_ARGS go
+# to brimlow_bench (--benchmark_filter=..., --benchmark_repetitions=...).
+BENCH_CORE ?= $(shell echo $$(( $$(nproc) - 1 )))
+BENCH_PIN = $(if $(shell command -v taskset),taskset -c $(BENCH_CORE))
+
 bench: build
-	./build/release/bin/brimlow_bench
-	PYTHONPATH=build/release/python /usr/bin/python3 bench/python_bench.py
+	PYTHONPATH=build/release/python $(BENCH_PIN) /usr/bin/python3 bench/python_bench.py
+	$(BENCH_PIN) ./build/release/bin/brimlow_bench $(BENCH_ARGS)
 
 # The Python package for Debian's Python, in its site folder for local
 # packages (/usr/local/lib/python3.X/dist-packages).

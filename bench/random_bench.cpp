@@ -123,5 +123,3 @@ void BM_ChartRandn(benchmark::State& st) {
 BENCHMARK(BM_ChartRandn)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
