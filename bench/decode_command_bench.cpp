@@ -48,9 +48,12 @@ struct CaptureFile {
   std::filesystem::path folder, path;
   std::string error;  // what went wrong in making it, if anything did
   CaptureFile() {
-    std::string name = (std::filesystem::temp_directory_path() / "brimlow-bench-XXXXXX").string();
-    if (!mkdtemp(name.data())) {
-      error = "cannot make a temporary folder for the capture in " + std::filesystem::temp_directory_path().string();
+    std::error_code no_folder;
+    std::filesystem::path temporary = std::filesystem::temp_directory_path(no_folder);
+    std::string name = (temporary / "brimlow-bench-XXXXXX").string();
+    if (no_folder || !mkdtemp(name.data())) {
+      error = no_folder ? "the temporary folder (TMPDIR) is not a folder; set TMPDIR to one with 100 MB free"
+                        : "cannot make a folder for the capture in " + temporary.string() + "; set TMPDIR to another";
       return;
     }
     folder = name;
@@ -77,6 +80,7 @@ std::vector<std::string> decode_command(const std::string& out_format) {
 std::string failure_text(const std::vector<std::string>& argv, int status) {
   std::string command;
   for (const std::string& a : argv) command += (command.empty() ? "" : " ") + a;
+  if (status < 0) return "`" + command + "` did not start or did not exit; `make build` builds the program";
   return "`" + command + "` ended with status " + std::to_string(status) + "; run it by hand to see why";
 }
 
