@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "sim/write_failure.h"
+
 namespace sim {
 
 namespace {
@@ -40,7 +42,7 @@ OutputFile::OutputFile(std::string path) : name_(std::move(path)) {
   target_ = file_in_folder(name_, exists ? &st : nullptr);
   if (exists && (!S_ISREG(st.st_mode) || target_.empty())) {  // written in place
     target_ = name_;
-    file_ = std::fopen(name_.c_str(), "wb");
+    file_ = write_fails() ? nullptr : std::fopen(name_.c_str(), "wb");
     if (!file_) fail_write();
     return;
   }
@@ -51,7 +53,7 @@ void OutputFile::open_temporary(unsigned mode) {
   std::filesystem::path target(target_);
   std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = mkstemp(pattern.data());
+  int fd = write_fails() ? -1 : mkstemp(pattern.data());
   if (fd < 0)
     throw OutputError("cannot write " + name_ + ": no file can be created in " + folder.string() + ": " +
                       std::strerror(errno));
@@ -76,15 +78,16 @@ void OutputFile::fail_write() const {
 }
 
 void OutputFile::write(const void* data, size_t bytes) {
-  if (std::fwrite(data, 1, bytes, file_) != bytes) fail_write();
+  if (write_fails() || std::fwrite(data, 1, bytes, file_) != bytes) fail_write();
 }
 
 void OutputFile::close() {
   if (!file_) return;
   std::FILE* f = std::exchange(file_, nullptr);
   int error = 0;
-  if (std::fflush(f) != 0 || (!temporary_.empty() && fsync(fileno(f)) != 0)) error = errno;
-  if (std::fclose(f) != 0 && !error) error = errno;
+  if (write_fails() || std::fflush(f) != 0 || (!temporary_.empty() && (write_fails() || fsync(fileno(f)) != 0)))
+    error = errno;
+  if ((std::fclose(f) != 0 || write_fails()) && !error) error = errno;
   if (error) {
     errno = error;
     fail_write();
@@ -94,7 +97,7 @@ void OutputFile::close() {
 void OutputFile::commit() {
   close();
   if (temporary_.empty()) return;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) fail_write();
+  if (write_fails() || std::rename(temporary_.c_str(), target_.c_str()) != 0) fail_write();
   temporary_.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "sim/csv_format.h"
 #include "sim/interrupts.h"
 #include "sim/output_file.h"
+#include "sim/write_failure.h"
 
 static_assert(std::endian::native == std::endian::little, "raw records are the host's little-endian bytes");
 
@@ -256,7 +257,7 @@ RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
 
 void RecordWriter::put(const void* bytes, size_t n) {
-  if (std::fwrite(bytes, 1, n, out_) == n) {
+  if (!write_fails() && std::fwrite(bytes, 1, n, out_) == n) {
     bytes_ += n;
     return;
   }

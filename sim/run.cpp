@@ -13,6 +13,7 @@
 #include "sim/model_check.h"
 #include "sim/run_checks.h"
 #include "sim/snapshot_file.h"
+#include "sim/write_failure.h"
 
 namespace sim {
 
@@ -363,7 +364,7 @@ void Run::terminate() { engine_.terminate(); }
 
 void Run::flush() {
   for (auto& s : sinks_) {
-    if (s->def.file != "-" || std::fflush(stdout) == 0) continue;
+    if (s->def.file != "-" || (!write_fails() && std::fflush(stdout) == 0)) continue;
     std::string text = "cannot write standard output: " + std::string(std::strerror(errno));
     if (errno == EPIPE) throw OutputClosed(text);
     throw RecordError(text);

@@ -5,6 +5,7 @@
 
 #include "host/block/method_names.h"
 #include "sim/records.h"
+#include "sim/write_failure.h"
 
 namespace sim {
 
@@ -33,7 +34,7 @@ std::string one_line(const std::string& text) {
 CallLog::CallLog(const std::string& path, bool detail) : path_(path), detail_(detail) {
   file_ = std::fopen(path.c_str(), "w");
   if (!file_) throw RecordError("cannot open " + path + " for the call log: " + std::strerror(errno));
-  failed_ = std::fputs(kHeading, file_) < 0;
+  note_failure(write_fails() || std::fputs(kHeading, file_) < 0);
   listener_ = [this](const std::string& call) { services_.push_back(call); };
 }
 
@@ -57,16 +58,21 @@ void CallLog::write(const CallEvent& call, long step) {
                      std::to_string(call.duration.count()) + " ns\n";
   for (const std::string& service : services_) line += "\t" + service + "\n";
   services_.clear();
-  failed_ = failed_ || std::fwrite(line.data(), 1, line.size(), file_) != line.size();
+  if (!error_) note_failure(write_fails() || std::fwrite(line.data(), 1, line.size(), file_) != line.size());
+}
+
+void CallLog::note_failure(bool failed) {
+  if (failed && !error_) error_ = errno ? errno : EIO;
 }
 
 void CallLog::close() {
   if (host::service_listener == &listener_) host::service_listener = nullptr;
   if (!file_) return;
-  bool ok = !failed_ && std::fflush(file_) == 0;
-  ok = std::fclose(file_) == 0 && ok;
+  if (!error_) note_failure(write_fails() || std::fflush(file_) != 0);
+  bool closed = std::fclose(file_) == 0;
   file_ = nullptr;
-  if (!ok) throw RecordError("cannot write the call log " + path_ + ": " + std::strerror(errno));
+  if (!closed && !error_) error_ = errno;
+  if (error_) throw RecordError("cannot write the call log " + path_ + ": " + std::strerror(error_));
 }
 
 }  // namespace sim

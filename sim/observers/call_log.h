@@ -30,11 +30,12 @@ class CallLog {
 
  private:
   void write(const CallEvent& call, long step);
+  void note_failure(bool failed);
 
   std::string path_;
   std::FILE* file_ = nullptr;
   bool detail_;
-  bool failed_ = false;
+  int error_ = 0;  // what the first failed write gave, 0 while none failed
   std::vector<std::string> services_;  // called during the call in progress
   host::ServiceListener listener_;
 };

@@ -18,34 +18,17 @@ using testing_support::FailKind;
 using testing_support::Owned;
 using testing_support::RoadRun;
 
-namespace {
-
-struct ChartCase {
-  const char* machine;
-  int chart;
-};
-
-const ChartCase kCharts[] = {{"Brimlow", 5}, {"Brimlow", 6}, {"Brimlow", 7}, {"Marrowfield", 2}};
-
-void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.machine << " " << c.chart; }
-
-}  // namespace
-
-namespace testing_support {
-void PrintTo(const FailKind& k, std::ostream* os) { *os << k.name; }
-}  // namespace testing_support
+using testing_support::ChartCase;
+using testing_support::mode_name;
+using testing_support::test_name;
 
 namespace {
 
 using BlockCase = std::tuple<ChartCase, FailKind, host_fail_mode>;
 
-std::string mode_name(host_fail_mode mode) { return mode == HOST_FAIL_PERSISTENT ? "persistent" : "transient"; }
-
 std::string case_name(const ::testing::TestParamInfo<BlockCase>& info) {
   const auto& [chart, kind, mode] = info.param;
-  std::string name = std::string(chart.machine) + std::to_string(chart.chart) + "_" + kind.name + "_" + mode_name(mode);
-  for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  return name;
+  return test_name(std::string(chart.machine) + std::to_string(chart.chart) + "_" + kind.name + "_" + mode_name(mode));
 }
 
 class FaultSweep : public ::testing::Test {
@@ -71,7 +54,7 @@ TEST_P(BlockLifeSweep, EveryFailingCallEndsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChartKindAndMode, BlockLifeSweep,
-                         ::testing::Combine(::testing::ValuesIn(kCharts), ::testing::ValuesIn(fail_kinds()),
+                         ::testing::Combine(::testing::ValuesIn(testing_support::every_chart()), ::testing::ValuesIn(fail_kinds()),
                                             ::testing::Values(HOST_FAIL_TRANSIENT, HOST_FAIL_PERSISTENT)),
                          case_name);
 
@@ -126,10 +109,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKindAndMode, CommandSweep,
                          ::testing::Combine(::testing::ValuesIn(fail_kinds()),
                                             ::testing::Values(HOST_FAIL_TRANSIENT, HOST_FAIL_PERSISTENT)),
                          [](const auto& info) {
-                           std::string name = std::string(std::get<0>(info.param).name) + "_" +
-                                              mode_name(std::get<1>(info.param));
-                           for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                           return name;
+                           return test_name(std::string(std::get<0>(info.param).name) + "_" +
+                                            mode_name(std::get<1>(info.param)));
                          });
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "tests/faults/roads.h"
 
+#include <stdlib.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 #include "host/mex/matlab_error.h"
 #include "host/runtime/runtime_state.h"
 #include "sim/engine.h"
+#include "sim/snapshot_file.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/telemetry.h"
 
@@ -56,11 +63,21 @@ RoadRun guarded_road(F road) {
   } catch (const host::MatlabError& e) {
     run.failed = true;
     run.error = e.text;
+  } catch (const std::runtime_error& e) {  // a file that cannot be written or read
+    run.failed = true;
+    run.error = e.what();
   }
   return run;
 }
 
 }  // namespace
+
+const std::vector<ChartCase>& every_chart() {
+  static const std::vector<ChartCase> charts = {{"Brimlow", 5}, {"Brimlow", 6}, {"Brimlow", 7}, {"Marrowfield", 2}};
+  return charts;
+}
+
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << c.machine << " " << c.chart; }
 
 RoadRun block_life(const std::string& machine, int chart, bool listening, const Arm& arm) {
   static host::DebugListener nobody;  // hooks called, nothing behind them
@@ -94,6 +111,68 @@ RoadRun clean_steps(const std::string& machine, int chart, const Arm& arm) {
     for (int k = 0; k < 3; ++k) step(engine, b, chart, k, r);
     engine.terminate();
   });
+}
+
+RoadRun snapshot_file_road(const std::string& machine, int chart, const Arm& arm) {
+  static host::DebugListener nobody;  // a debugger attached and coverage recorded, so their calls are made too
+  host::runtime().listener = &nobody;
+  host::runtime().coverage_on = true;
+  RoadFolder folder;
+  const std::string state = folder.path("state.mat");
+  folder.put("state.mat", "an older snapshot file\n");
+  std::map<std::string, std::string> before = folder.files();
+  RoadRun run = guarded_road([&](RoadRun& r) {
+    sim::Engine engine(shared_module());
+    sim::Block& b = engine.add_block(chart_block(machine, chart));
+    engine.start();
+    step(engine, b, chart, 0, r);
+    step(engine, b, chart, 1, r);
+    arm();
+    sim::save_snapshot_file(engine, b, state, {0x07, 0x00, 0xAB});
+    engine.terminate();
+    sim::Engine next(shared_module());
+    sim::Block& fresh = next.add_block(chart_block(machine, chart));
+    next.start();
+    std::vector<unsigned char> pending = sim::load_snapshot_file(next, fresh, state);
+    r.outputs.append(pending.begin(), pending.end());
+    step(next, fresh, chart, 2, r);
+    next.terminate();
+  });
+  host::runtime().listener = nullptr;
+  host::runtime().coverage_on = false;
+  host::runtime().coverage.clear();
+  run.files_before = std::move(before);
+  run.files_after = folder.files();
+  return run;
+}
+
+RoadFolder::RoadFolder() {
+  // In memory where the machine has such a folder: a road that fails call by call syncs its files thousands of times.
+  std::error_code ec;
+  std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+  std::string pattern = (base / "brimlow-faults-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder for a road: " + pattern);
+  dir_ = pattern;
+}
+
+RoadFolder::~RoadFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string RoadFolder::path(const std::string& name) const { return dir_ + "/" + name; }
+
+void RoadFolder::put(const std::string& name, const std::string& bytes) const {
+  std::ofstream(path(name), std::ios::binary) << bytes;
+}
+
+std::map<std::string, std::string> RoadFolder::files() const {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
 }
 
 RoadRun command_call(const std::vector<const mxArray*>& args, const Arm& arm) {
