@@ -1,11 +1,28 @@
 #include "sim/engine.h"
 
 #include <cstring>
+#include <utility>
 
+#include "host/mex/matlab_error.h"
 #include "host/mex/mex_call.h"
 #include "sim/chart_catalog.h"
 
 namespace sim {
+
+namespace {
+
+// A value the engine makes outside the module's calls: the host's failure to
+// make it (out of memory) is an error of the block it is for.
+template <class Make>
+auto made_for(const std::string& path, const char* what, Make make) {
+  try {
+    return make();
+  } catch (const host::MatlabError& e) {
+    throw SimulationError(path, std::string("cannot make ") + what + " of block " + path + ": " + e.text);
+  }
+}
+
+}  // namespace
 
 BlockDesc block_of(const std::string& machine, double chart, const std::string& path, host::BlockSettings settings) {
   BlockDesc desc{path, machine, chart, {}, {}, -1, std::move(settings)};
@@ -33,7 +50,7 @@ Engine::~Engine() {
 Block& Engine::add_block(const BlockDesc& desc) {
   SimStruct* S = host::create_block(desc.path, desc.machine, desc.chart, desc.inputs, desc.outputs, desc.settings,
                                     desc.sample_time);
-  blocks_.push_back(std::unique_ptr<Block>(new Block(S)));
+  blocks_.push_back(made_for(desc.path, "the call values", [&] { return std::unique_ptr<Block>(new Block(S)); }));
   return *blocks_.back();
 }
 
@@ -114,8 +131,8 @@ mxArray* Engine::get_sim_state(Block& block) {
 }
 
 void Engine::set_sim_state(Block& block, const mxArray* state) {
-  mxDestroyArray(block.S_->sim_state);
-  block.S_->sim_state = mxDuplicateArray(state);
+  mxDestroyArray(std::exchange(block.S_->sim_state, nullptr));
+  block.S_->sim_state = made_for(block.path(), "the state given", [&] { return mxDuplicateArray(state); });
   try {
     call(block, SS_METHOD_SET_SIM_STATE);
   } catch (...) {

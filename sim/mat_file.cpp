@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/mex/matlab_error.h"
 #include "owned_array.h"
 #include "sim/input_file.h"
 #include "sim/mat_structure.h"
@@ -220,6 +221,8 @@ mxArray* read_mat_variable(const std::vector<unsigned char>& bytes, const std::s
     return to_value(var.get());
   } catch (const std::runtime_error& e) {
     throw std::runtime_error(origin + ": " + e.what());
+  } catch (const host::MatlabError& e) {  // the host could not make a value the file holds
+    throw std::runtime_error(origin + ": " + e.text);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "host/mex/matlab_error.h"
 #include "owned_array.h"
 #include "sim/chart_catalog.h"
 #include "sim/input_file.h"
@@ -100,8 +101,9 @@ void apply(Engine& engine, Block& block, mxArray* form, std::vector<Value>& valu
 
 }  // namespace
 
-std::vector<unsigned char> snapshot_file_bytes(Engine& engine, Block& block,
-                                               const std::vector<unsigned char>& pending_input) {
+namespace {
+
+std::vector<unsigned char> file_bytes_of(Engine& engine, Block& block, const std::vector<unsigned char>& pending_input) {
   Value form(engine.get_sim_state(block));
   const mxArray* items = mxGetField_700(form.get(), 0, "items");
   size_t n = items ? mxGetNumberOfElements(items) : 0;
@@ -117,6 +119,17 @@ std::vector<unsigned char> snapshot_file_bytes(Engine& engine, Block& block,
   if (!pending_input.empty()) std::memcpy(mxGetData(pending), pending_input.data(), pending_input.size());
   mxSetField_730(file.get(), 0, "pending_input", pending);
   return mat_file_bytes("snapshot", file.get());
+}
+
+}  // namespace
+
+std::vector<unsigned char> snapshot_file_bytes(Engine& engine, Block& block,
+                                               const std::vector<unsigned char>& pending_input) {
+  try {
+    return file_bytes_of(engine, block, pending_input);
+  } catch (const host::MatlabError& e) {  // the host could not make the file's values
+    throw SnapshotFileError("cannot make the snapshot file of block " + block.path() + ": " + e.text);
+  }
 }
 
 void save_snapshot_file(Engine& engine, Block& block, const std::string& path,
@@ -161,8 +174,10 @@ std::vector<unsigned char> load_snapshot_file(Engine& engine, Block& block, cons
   return load_snapshot_bytes(engine, block, snapshot_file_contents(path), path);
 }
 
-std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
-                                               const std::string& path) {
+namespace {
+
+std::vector<unsigned char> load_checked(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
+                                        const std::string& path) {
   const std::string& machine = block.record()->machine;
   double chart = block.record()->chart_file_number;
   const ChartInfo& layout = catalog_entry(machine, chart);
@@ -179,6 +194,17 @@ std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, con
   std::vector<unsigned char> pending = pending_input_of(file.get(), path);
   apply(engine, block, form.get(), values);
   return pending;
+}
+
+}  // namespace
+
+std::vector<unsigned char> load_snapshot_bytes(Engine& engine, Block& block, const std::vector<unsigned char>& bytes,
+                                               const std::string& path) {
+  try {
+    return load_checked(engine, block, bytes, path);
+  } catch (const host::MatlabError& e) {  // the host could not make the values read from the file
+    throw SnapshotFileError("cannot load " + path + " into block " + block.path() + ": " + e.text);
+  }
 }
 
 }  // namespace sim
