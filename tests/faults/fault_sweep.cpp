@@ -7,6 +7,7 @@ namespace testing_support {
 namespace {
 
 constexpr int kMostCalls = 200000;  // a road that never completes under failures is a finding too
+constexpr int kEveryCallUpTo = 100;  // a strided sweep still fails each of the first calls
 
 struct Counts {
   size_t live = host_live_arrays(), persistent = host_persistent_arrays();
@@ -108,17 +109,19 @@ std::string comparable(const std::string& bytes) {
 }
 
 std::vector<std::string> sweep(const Road& road, const Road& clean_check, const FailKind& kind, host_fail_mode mode,
-                               int* failures_seen, const FileCheck& whole) {
+                               int* failures_seen, const FileCheck& whole, int stride) {
   std::vector<std::string> findings;
   RoadRun reference = road(nothing_armed), clean = clean_check(nothing_armed);
   if (reference.failed || clean.failed || !reference.fault.empty())
     return {"the road fails with nothing failing: " + reference.error + clean.error + reference.fault};
-  int k = 1;
+  int k = 1, failures = 0;
   while (k < kMostCalls && failing_run(road, reference, clean_check, clean, kind, mode, k, whole, findings) &&
-         findings.size() < 10)
-    ++k;
+         findings.size() < 10) {
+    ++failures;
+    k += k < kEveryCallUpTo ? 1 : stride;
+  }
   if (k >= kMostCalls) findings.push_back("the road was still failing at call " + std::to_string(k));
-  if (failures_seen) *failures_seen = k - 1;
+  if (failures_seen) *failures_seen = failures;
   return findings;
 }
 

@@ -59,8 +59,11 @@ using FileCheck = std::function<std::string(const std::string& name, const std::
 // `clean_check` runs after each failure, with nothing armed, and must give
 // the same outputs as it gives before the sweep. `whole` judges the files
 // of a road that ended early; without it they must be as before or as clean.
+// A `stride` above 1 fails each of the first 100 calls, then every
+// stride-th: a prime stride meets every place of a road that repeats with
+// another period.
 std::vector<std::string> sweep(const Road& road, const Road& clean_check, const FailKind& kind, host_fail_mode mode,
-                               int* failures_seen = nullptr, const FileCheck& whole = nullptr);
+                               int* failures_seen = nullptr, const FileCheck& whole = nullptr, int stride = 1);
 
 // A file's bytes to compare: a MAT-file's without its opening text, which
 // holds the time it was written.
