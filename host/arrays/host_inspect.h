@@ -31,7 +31,7 @@ typedef enum {
   HOST_FAIL_NAMED_FUNCTION = 3,  // the run-time's MATLAB call service fails before it calls the function
   HOST_FAIL_DEBUGGER = 4,        // a debugger registration or hook stops with an error
   HOST_FAIL_COVERAGE = 5,        // a coverage declaration or hit stops with an error
-  HOST_FAIL_FILE_WRITE = 6,      // a file write of the product library fails (reserved for it)
+  HOST_FAIL_FILE_WRITE = 6,      // a file write of the product library fails as on a full disk
   HOST_FAIL_KINDS = 7
 } host_fail_kind;
 typedef enum { HOST_FAIL_TRANSIENT = 0, HOST_FAIL_PERSISTENT = 1 } host_fail_mode;
