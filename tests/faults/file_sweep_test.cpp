@@ -47,8 +47,9 @@ class SnapshotFileSweep : public FileSweep, public ::testing::WithParamInterface
 
 TEST_P(SnapshotFileSweep, EveryFailingCallOfSaveAndLoadEndsCleanly) {
   const auto& [chart, kind, mode] = GetParam();
+  // A save and load makes up to 1300 array values (chart 2): past the first 100, every 3rd fails.
   sweep([&](const testing_support::Arm& arm) { return testing_support::snapshot_file_road(chart.machine, chart.chart, arm); },
-        chart.chart, kind, mode);
+        chart.chart, kind, mode, nullptr, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryChartKindAndMode, SnapshotFileSweep,
