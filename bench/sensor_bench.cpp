@@ -29,7 +29,9 @@ void BM_SensorStepThroughTheBlockRoad(benchmark::State& st) {
 }
 BENCHMARK(BM_SensorStepThroughTheBlockRoad);
 
-// The same step as plain code: geometry, sort, one uniform and n normal draws.
+// The same step as plain code: geometry, sort, one uniform and n normal
+// draws. It computes the towers' points in every step, where a block
+// computes them once when it starts.
 void BM_SensorBareKernel(benchmark::State& st) {
   int32_t event = -1;
   chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
@@ -37,16 +39,14 @@ void BM_SensorBareKernel(benchmark::State& st) {
   sensor::twister_seed(step, twister, 5489u);
   double outputs[14];
   for (auto _ : st) {
-    double psi1 = sensor::geocentric_latitude(kLat);
-    double r1 = sensor::ellipsoid_radius(psi1, kAlt);
-    double xy1 = sensor::axis_distance(r1, psi1), xy3 = sensor::equatorial_height(r1, psi1);
+    sensor::MeridianPoint aircraft = sensor::meridian_point(kLat, kAlt);
     double distance[16];
     for (int i = 0; i < 16; ++i) {
-      double psi2 = sensor::geocentric_latitude(sensor::towerlatlonalt[i]);
-      double r2 = sensor::ellipsoid_radius(psi2, sensor::towerlatlonalt[32 + i]);
-      double xy2 = sensor::axis_distance(r2, psi2), xy4 = sensor::equatorial_height(r2, psi2);
-      double X = sensor::meridian_component(xy1, xy2, xy3, xy4);
-      double Y = sensor::parallel_component(xy1, xy2, kLon, sensor::towerlatlonalt[16 + i]);
+      sensor::MeridianPoint tower = sensor::meridian_point(sensor::towerlatlonalt[i], sensor::towerlatlonalt[32 + i]);
+      double X = sensor::meridian_component(aircraft.axis_distance, tower.axis_distance, aircraft.equatorial_height,
+                                            tower.equatorial_height);
+      double Y = sensor::parallel_component(aircraft.axis_distance, tower.axis_distance, kLon,
+                                            sensor::towerlatlonalt[16 + i]);
       distance[i] = sensor::combined_distance(X, Y);
     }
     int n = 1 + static_cast<int>(std::floor(sensor::genrandu(step, twister) * 7));

@@ -45,6 +45,15 @@ double axis_distance(double r, double psi) { return r * muDoubleScalarCos(radian
 
 double equatorial_height(double r, double psi) { return r * muDoubleScalarSin(radians(psi)); }
 
+MeridianPoint meridian_point(double phi, double h) {
+  MeridianPoint p;
+  p.angle = geocentric_latitude(phi);
+  p.radius = ellipsoid_radius(p.angle, h);
+  p.axis_distance = axis_distance(p.radius, p.angle);
+  p.equatorial_height = equatorial_height(p.radius, p.angle);
+  return p;
+}
+
 double meridian_component(double xy1, double xy2, double xy3, double xy4) {
   return square_root(square(xy1 - xy2) + square(xy3 - xy4));
 }

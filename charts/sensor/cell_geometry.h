@@ -24,6 +24,14 @@ double axis_distance(double r, double psi);
 // Height of the point above the equatorial plane.
 double equatorial_height(double r, double psi);
 
+// A position's point in its meridian plane: the four statements above in
+// the kernel's order, for a position that no debugger can change between
+// them (a tower's, from the constant table).
+struct MeridianPoint {
+  double angle, radius, axis_distance, equatorial_height;
+};
+MeridianPoint meridian_point(double phi, double h);
+
 // The distance's component in the meridian plane.
 double meridian_component(double xy1, double xy2, double xy3, double xy4);
 // The distance's component along the parallel: the arc of the difference
