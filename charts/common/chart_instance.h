@@ -1,6 +1,7 @@
 // One chart instance per block: created at start, freed at terminate. It
-// holds no chart data; everything that survives a step lives in the block's
-// work vectors and output buffers.
+// holds no chart state; everything that survives a step lives in the
+// block's work vectors and output buffers. Values a chart derives from its
+// constants alone follow the instance in the same allocation.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct ChartInstance {
   uint32_t chartNumber;     // from debugger registration
   uint32_t instanceNumber;  // from debugger registration
   const ChartSpec* chart_spec;    // the chart this instance runs
+  const void* derived;            // the chart's derived constants, or null
 };
 
 // The instance whose info record the block's user data points at.

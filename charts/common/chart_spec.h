@@ -26,6 +26,14 @@ using MethodDispatcher = void (*)(SimStruct* S, unsigned method, void* data);
 // The library functions that the chart's script resolved (charts/common/descriptions.h).
 struct ResolvedFunctionTable;
 
+// What a chart derives from its constants alone: a record of `bytes`
+// bytes, filled by `compute` once when the block starts and kept beside
+// its chart instance. It is not state, so no snapshot holds it.
+struct DerivedConstants {
+  size_t bytes;
+  void (*compute)(void* record);
+};
+
 struct ChartSpec {
   const ChartDefinition* def;
   const MachineServices* machine;
@@ -38,6 +46,7 @@ struct ChartSpec {
   void (*set_work_widths)(SimStruct* S);
   void (*start)(SimStruct* S);
   mxArray* (*sim_state_info)();
+  const DerivedConstants* derived = nullptr;  // none for most charts
 };
 
 // The four charts of this build.

@@ -24,6 +24,7 @@ struct Step {
   void* const* dwork = nullptr;  // every work vector's data, bound and checked once per step
   int dwork_count = 0;
   std::array<const void*, kMaxInputs> inputs{};  // each input port's signal, located once per step
+  const void* derived = nullptr;  // the block's derived constants, when its chart has them
 
   template <class T>
   T* work(int index) const {

@@ -12,6 +12,7 @@
 #include "charts/common/lifecycle.h"
 #include "charts/common/snapshot.h"
 #include "charts/common/symbol_converters.h"
+#include "charts/sensor/tower_points.h"
 
 namespace chart {
 namespace {
@@ -81,6 +82,7 @@ constinit const ChartSpec kChart2{
     .set_work_widths = set_work_widths_of<kChart2>,
     .start = start_of<kChart2>,
     .sim_state_info = sim_state_info_of<c2::kDefinition>,
+    .derived = &sensor::kTowerPoints,
 };
 
 }  // namespace chart

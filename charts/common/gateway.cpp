@@ -42,6 +42,7 @@ Step step_of(ChartInstance* chart) {
   s.dwork = table.data;
   s.dwork_count = table.count;
   s.event = s.bound<int32_t>(kCurrentEvent);
+  s.derived = chart->derived;
   return s;
 }
 

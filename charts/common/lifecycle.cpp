@@ -2,6 +2,7 @@
 // info record, read from the chart's definition and its table entry.
 #include "charts/common/lifecycle.h"
 
+#include <cstddef>
 #include <new>
 
 #include "charts/common/chart_registration.h"
@@ -77,14 +78,24 @@ void set_work_widths(const ChartSpec& chart_spec, SimStruct* S) {
   }
 }
 
+// The derived constants start at the first multiple of max_align_t after the instance.
+constexpr size_t kDerivedOffset = (sizeof(ChartInstance) + alignof(std::max_align_t) - 1) /
+                                  alignof(std::max_align_t) * alignof(std::max_align_t);
+
 void start(const ChartSpec& chart_spec, SimStruct* S) {
-  void* memory = mxCalloc(1, sizeof(ChartInstance));
+  const DerivedConstants* derived = chart_spec.derived;
+  void* memory = mxCalloc(1, derived ? kDerivedOffset + derived->bytes : sizeof(ChartInstance));
   if (!memory) sf_error_stop("Could not allocate memory for chart instance.");
   auto* c = new (memory) ChartInstance{};
   c->chart_spec = &chart_spec;
   fill_info(c);
   c->simStruct = S;
   ssSetUserData(S, &c->info);
+  if (derived) {
+    void* record = static_cast<char*>(memory) + kDerivedOffset;
+    derived->compute(record);
+    c->derived = record;
+  }
   register_with_debugger(c, true);
 }
 

@@ -11,6 +11,7 @@
 #include "charts/sensor/cell_geometry.h"
 #include "charts/sensor/index_sort.h"
 #include "charts/sensor/random_streams.h"
+#include "charts/sensor/tower_points.h"
 #include "charts/sensor/tower_table.h"
 #include "scalar_math.h"
 
@@ -115,9 +116,15 @@ void aircraft_point(const Step& s, Workspace& w) {
   w.xy3 = sensor::equatorial_height(w.r1, w.angle1);
 }
 
-void tower_distance(const Step& s, Workspace& w, double i) {
+// The block's tower points, computed when it started; none while a
+// debugger listens, since it may change the table or a point mid-step.
+const sensor::TowerPoints* tower_points_of(const Step& s) {
+  return sf_debugger_listening() ? nullptr : static_cast<const sensor::TowerPoints*>(s.derived);
+}
+
+// Tower i's point, statement by statement from the step's table.
+void tower_point_from_table(const Step& s, Workspace& w, double i) {
   const double* latitude = w.towerlatlonalt;
-  const double* longitude = w.towerlatlonalt + kTowerCount;
   const double* altitude = w.towerlatlonalt + 2 * kTowerCount;
   line(s, 42);
   w.angle2 = sensor::geocentric_latitude(latitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
@@ -127,6 +134,21 @@ void tower_distance(const Step& s, Workspace& w, double i) {
   w.xy2 = sensor::axis_distance(w.r2, w.angle2);
   line(s, 46);
   w.xy4 = sensor::equatorial_height(w.r2, w.angle2);
+}
+
+// The same point, as the block computed it from the same table.
+void tower_point_of_block(const Step& s, Workspace& w, const sensor::TowerPoints& points, double i) {
+  const sensor::MeridianPoint& p = points.row[at(s, "towerlatlonalt", i, kTowerCount, "i")];
+  w.angle2 = p.angle;
+  w.r2 = p.radius;
+  w.xy2 = p.axis_distance;
+  w.xy4 = p.equatorial_height;
+}
+
+void tower_distance(const Step& s, Workspace& w, const sensor::TowerPoints* points, double i) {
+  const double* longitude = w.towerlatlonalt + kTowerCount;
+  if (points) tower_point_of_block(s, w, *points, i);
+  else tower_point_from_table(s, w, i);
   line(s, 48);
   w.X = sensor::meridian_component(w.xy1, w.xy2, w.xy3, w.xy4);
   line(s, 49);
@@ -183,9 +205,10 @@ void c2_Marrowfield_body(const Step& step) {
   aircraft_point(step, w);
 
   line(step, 40);
+  const sensor::TowerPoints* points = tower_points_of(step);
   for (int32_t k = 0; k < kTowerCount; ++k) {
     cover(step, SF_COV_FOR, 0, 1);
-    tower_distance(step, w, 1.0 + k);
+    tower_distance(step, w, points, 1.0 + k);
     poll(step);
   }
   cover(step, SF_COV_FOR, 0, 0);
