@@ -20,6 +20,7 @@ namespace {
 
 using namespace c2;
 using sensor::at;
+using sensor::at_counter;
 
 // The script's variables, all locals of one step.
 struct Workspace {
@@ -123,13 +124,13 @@ const sensor::TowerPoints* tower_points_of(const Step& s) {
 }
 
 // Tower i's point, statement by statement from the step's table.
-void tower_point_from_table(const Step& s, Workspace& w, double i) {
+void tower_point_from_table(const Step& s, Workspace& w, int32_t i) {
   const double* latitude = w.towerlatlonalt;
   const double* altitude = w.towerlatlonalt + 2 * kTowerCount;
   line(s, 42);
-  w.angle2 = sensor::geocentric_latitude(latitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
+  w.angle2 = sensor::geocentric_latitude(latitude[at_counter(s, "towerlatlonalt", i, kTowerCount, "i")]);
   line(s, 43);
-  w.r2 = sensor::ellipsoid_radius(w.angle2, altitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
+  w.r2 = sensor::ellipsoid_radius(w.angle2, altitude[at_counter(s, "towerlatlonalt", i, kTowerCount, "i")]);
   line(s, 45);
   w.xy2 = sensor::axis_distance(w.r2, w.angle2);
   line(s, 46);
@@ -137,34 +138,35 @@ void tower_point_from_table(const Step& s, Workspace& w, double i) {
 }
 
 // The same point, as the block computed it from the same table.
-void tower_point_of_block(const Step& s, Workspace& w, const sensor::TowerPoints& points, double i) {
-  const sensor::MeridianPoint& p = points.row[at(s, "towerlatlonalt", i, kTowerCount, "i")];
+void tower_point_of_block(const Step& s, Workspace& w, const sensor::TowerPoints& points, int32_t i) {
+  const sensor::MeridianPoint& p = points.row[at_counter(s, "towerlatlonalt", i, kTowerCount, "i")];
   w.angle2 = p.angle;
   w.r2 = p.radius;
   w.xy2 = p.axis_distance;
   w.xy4 = p.equatorial_height;
 }
 
-void tower_distance(const Step& s, Workspace& w, const sensor::TowerPoints* points, double i) {
+void tower_distance(const Step& s, Workspace& w, const sensor::TowerPoints* points, int32_t i) {
   const double* longitude = w.towerlatlonalt + kTowerCount;
   if (points) tower_point_of_block(s, w, *points, i);
   else tower_point_from_table(s, w, i);
   line(s, 48);
   w.X = sensor::meridian_component(w.xy1, w.xy2, w.xy3, w.xy4);
   line(s, 49);
-  w.Y = sensor::parallel_component(w.xy1, w.xy2, w.Lon, longitude[at(s, "towerlatlonalt", i, kTowerCount, "i")]);
+  const double lon = longitude[at_counter(s, "towerlatlonalt", i, kTowerCount, "i")];
+  w.Y = sensor::parallel_component(w.xy1, w.xy2, w.Lon, lon);
   line(s, 51);
-  w.distance[at(s, "distance", i, kTowerCount, "i")] = sensor::combined_distance(w.X, w.Y);
+  w.distance[at_counter(s, "distance", i, kTowerCount, "i")] = sensor::combined_distance(w.X, w.Y);
 }
 
-void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& streams, double i) {
+void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& streams, int32_t i) {
   line(s, 60);
-  double row = w.ind[at(s, "ind", i, kTowerCount, "i")];
-  w.CellIDs[at(s, "CellIDs", i, kSlots, "i")] = w.towerlist[at(s, "towerlist", row, kTowerCount, "ind(i)")];
+  double row = w.ind[at_counter(s, "ind", i, kTowerCount, "i")];
+  w.CellIDs[at_counter(s, "CellIDs", i, kSlots, "i")] = w.towerlist[at(s, "towerlist", row, kTowerCount, "ind(i)")];
   line(s, 61);
   double v = sensor::randn(s, streams);
-  double d = w.arranged_distances[at(s, "arranged_distances", i, kTowerCount, "i")];
-  w.TAs[at(s, "TAs", i, kSlots, "i")] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
+  double d = w.arranged_distances[at_counter(s, "arranged_distances", i, kTowerCount, "i")];
+  w.TAs[at_counter(s, "TAs", i, kSlots, "i")] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
 }
 
 void clear_slot(const Step& s, Workspace& w, double i) {
@@ -208,7 +210,7 @@ void c2_Marrowfield_body(const Step& step) {
   const sensor::TowerPoints* points = tower_points_of(step);
   for (int32_t k = 0; k < kTowerCount; ++k) {
     cover(step, SF_COV_FOR, 0, 1);
-    tower_distance(step, w, points, 1.0 + k);
+    tower_distance(step, w, points, k + 1);
     poll(step);
   }
   cover(step, SF_COV_FOR, 0, 0);
@@ -222,7 +224,7 @@ void c2_Marrowfield_body(const Step& step) {
   const int32_t heard = passes(1.0, w.n_meas);
   for (int32_t k = 0; k < heard; ++k) {
     cover(step, SF_COV_FOR, 1, 1);
-    hear_tower(step, w, streams, 1.0 + k);
+    hear_tower(step, w, streams, k + 1);
     poll(step);
   }
   cover(step, SF_COV_FOR, 1, 0);
