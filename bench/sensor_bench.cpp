@@ -1,6 +1,8 @@
 // One output step of the cellular sensor through the whole block road,
-// against a bare kernel doing the same arithmetic and the same draws with
-// no host, hooks or checks around it.
+// against a bare kernel making the same draws with no host, hooks or
+// checks around it. The bare kernel computes the towers' points in every
+// step; a block computes them once when it starts, so the road can come
+// out below the kernel.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
