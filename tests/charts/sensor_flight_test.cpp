@@ -18,6 +18,7 @@
 #include "charts/sensor/cell_geometry.h"
 #include "charts/sensor/tower_table.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/csv_rows.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
@@ -30,22 +31,20 @@ constexpr int kOutputs = 14;  // CellID1 to CellID7, TA1 to TA7 on ports 1 to 14
 using Position = std::array<double, 3>;
 using Outputs = std::array<double, kOutputs>;
 
-// The values of each line after the header, from column `first` on.
+// The values of each row after the header, from column `first` on.
 std::vector<std::vector<double>> read_csv(const std::string& name, size_t first) {
   std::ifstream file(std::string(BRIMLOW_SOURCE_DIR) + "/tests/data/sensor_flight/" + name);
   EXPECT_TRUE(file) << "cannot read " << name;
+  std::stringstream text;
+  text << file.rdbuf();
   std::vector<std::vector<double>> rows;
-  std::string line;
-  std::getline(file, line);
-  while (std::getline(file, line)) {
+  for (const auto& fields : testing_support::csv_rows(text.str())) {
     std::vector<double> row;
-    std::stringstream fields(line);
-    std::string field;
-    for (size_t column = 0; std::getline(fields, field, ','); ++column) {
-      if (column >= first) row.push_back(std::strtod(field.c_str(), nullptr));
-    }
+    for (size_t column = first; column < fields.size(); ++column)
+      row.push_back(std::strtod(fields[column].c_str(), nullptr));
     rows.push_back(row);
   }
+  if (!rows.empty()) rows.erase(rows.begin());  // the header
   return rows;
 }
 
