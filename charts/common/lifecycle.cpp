@@ -18,6 +18,10 @@ constexpr uint32_t kFlagNoInline = 1u << 14;
 constexpr uint32_t kFlagChart = 1u << 10;
 constexpr uint32_t kOptionChart = 1u << 29;
 
+// The derived constants start at the first multiple of max_align_t after the instance.
+constexpr size_t kDerivedOffset = (sizeof(ChartInstance) + alignof(std::max_align_t) - 1) /
+                                  alignof(std::max_align_t) * alignof(std::max_align_t);
+
 bool generated_or_external(SimStruct* S) { return sf_is_generating_code(S) || sf_is_external_mode(S); }
 
 void declare_code_generation(const ChartSpec& chart_spec, SimStruct* S) {
@@ -77,10 +81,6 @@ void set_work_widths(const ChartSpec& chart_spec, SimStruct* S) {
     ssCallHostSetting(S, SS_SETTING_WORK_WIDTHS_SET, 0, &yes);
   }
 }
-
-// The derived constants start at the first multiple of max_align_t after the instance.
-constexpr size_t kDerivedOffset = (sizeof(ChartInstance) + alignof(std::max_align_t) - 1) /
-                                  alignof(std::max_align_t) * alignof(std::max_align_t);
 
 void start(const ChartSpec& chart_spec, SimStruct* S) {
   const DerivedConstants* derived = chart_spec.derived;
