@@ -8,6 +8,7 @@
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/decoders/sensor_table.h"
+#include "sim/decoders/sensor_warning.h"
 
 namespace cli {
 
@@ -28,15 +29,13 @@ void write_sensor_table(sim::Run& run, const std::string& block, OutputFile& out
   auto line = std::make_shared<sim::CsvLine>();
   sim::append_sensor_header(*line);
   out.write(line->end());
-  auto warned = std::make_shared<bool>(false);
+  auto far = std::make_shared<sim::FarFromTowersOnce>();
   const sim::Block& sensor = run.block(block);
-  run.add_observer([&out, &sensor, line, warned](const sim::Run& r) {
+  run.add_observer([&out, &sensor, line, far](const sim::Run& r) {
     sim::SensorStep s = sim::read_sensor_block(sensor);
     sim::append_sensor_row(*line, r.steps(), s);
     out.write(line->end());
-    if (*warned || !sim::far_outside_tower_area(s.reading)) return;
-    *warned = true;
-    std::fprintf(stderr, "brimlow: %s\n", sim::far_from_towers_warning(r.steps(), s).c_str());
+    if (auto warning = far->after(r.steps(), s)) std::fprintf(stderr, "brimlow: %s\n", warning->c_str());
   });
 }
 

@@ -16,6 +16,7 @@
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/decoders/sensor_table.h"
+#include "sim/decoders/sensor_warning.h"
 #include "sim/model_file.h"
 #include "sim/run.h"
 
@@ -71,6 +72,7 @@ int run_simulate(std::optional<long> steps) {
   sim::Module module;
   sim::Run run(module, std::move(model));
   std::vector<std::string> frame_rows, sensor_rows, warnings;
+  sim::FarFromTowersOnce far;
   const auto* values = static_cast<const double*>(run.block("decoder").output(1));
   sim::watch_frames(run, "assembler", [&](const sim::CompletedFrame& f) {
     frame_rows.push_back(frame_row(static_cast<int>(frame_rows.size()) + 1, f, values));
@@ -78,8 +80,7 @@ int run_simulate(std::optional<long> steps) {
   run.add_observer([&](const sim::Run& r) {
     sim::SensorStep s = sim::read_sensor_block(r.block("sensor"));
     sensor_rows.push_back(sensor_row(s, r.steps()));
-    if (warnings.empty() && sim::far_outside_tower_area(s.reading))
-      warnings.push_back(sim::far_from_towers_warning(r.steps(), s));
+    if (auto warning = far.after(r.steps(), s)) warnings.push_back(*warning);
   });
   int sent = run.model().notes.value("capture_frames", 0);
   std::printf("Default model: %ld steps of the aircraft's link path and its cellular sensor\n", *run.model().steps);

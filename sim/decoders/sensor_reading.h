@@ -26,6 +26,12 @@ constexpr double kSlotMark = 0.1;
 // The largest timing advance a real network reports, about 35 km.
 constexpr double kLargestTimingAdvance = 63;
 
+// One step of the sensor: the position it was given and what it heard there.
+struct SensorStep {
+  double lat, lon, alt;
+  SensorReading reading;
+};
+
 // From the ports' values: CellID1 .. CellID7, then TA1 .. TA7.
 SensorReading decode_sensor(const double* cell_ids, const double* timing_advances);
 

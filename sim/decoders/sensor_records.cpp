@@ -4,14 +4,16 @@
 
 namespace sim {
 
-std::vector<SensorReading> decode_sensor_records(const unsigned char* records, size_t steps) {
-  std::vector<SensorReading> readings(steps);
-  double ports[2 * kSensorSlots];
+std::vector<SensorStep> decode_sensor_records(const unsigned char* inputs, const unsigned char* outputs,
+                                              size_t steps) {
+  std::vector<SensorStep> decoded(steps);
+  double place[kSensorInputs], ports[2 * kSensorSlots];
   for (size_t k = 0; k < steps; ++k) {
-    std::memcpy(ports, records + k * sizeof ports, sizeof ports);
-    readings[k] = decode_sensor(ports, ports + kSensorSlots);
+    std::memcpy(place, inputs + k * sizeof place, sizeof place);
+    std::memcpy(ports, outputs + k * sizeof ports, sizeof ports);
+    decoded[k] = {place[0], place[1], place[2], decode_sensor(ports, ports + kSensorSlots)};
   }
-  return readings;
+  return decoded;
 }
 
 }  // namespace sim

@@ -1,6 +1,5 @@
 #include "sim/decoders/sensor_table.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace sim {
@@ -42,18 +41,6 @@ void append_sensor_row(CsvLine& line, long step, const SensorStep& s) {
     const TowerHeard& t = s.reading.towers[static_cast<size_t>(slot)];
     line.number(t.cell_id).number(t.timing_advance).number(range_metres(t.timing_advance));
   }
-}
-
-std::string far_from_towers_warning(long step, const SensorStep& s) {
-  CsvLine position;
-  position.number(s.lat).number(s.lon);
-  std::string where = position.end();
-  where.pop_back();
-  long km = std::lround(range_metres(kLargestTimingAdvance) / 1000);
-  return "step " + std::to_string(step) + ": every tower heard is farther than " + std::to_string(km) +
-         " km (a timing advance beyond " +
-         std::to_string(static_cast<int>(kLargestTimingAdvance)) + "): the position (" + where +
-         ") is far outside the tower area; is its longitude missing its sign?";
 }
 
 }  // namespace sim

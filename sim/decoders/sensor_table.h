@@ -4,18 +4,11 @@
 // slot not heard.
 #pragma once
 
-#include <string>
-
 #include "sim/csv_format.h"
 #include "sim/decoders/sensor_reading.h"
 #include "sim/engine.h"
 
 namespace sim {
-
-struct SensorStep {
-  double lat, lon, alt;  // the inputs of the step
-  SensorReading reading;
-};
 
 // A block of Marrowfield 2 after its step.
 SensorStep read_sensor_block(const Block& sensor);
@@ -23,9 +16,5 @@ SensorStep read_sensor_block(const Block& sensor);
 // "step,Lat,Lon,Alt,heard,cell1,ta1,range1_m,...,range7_m"
 void append_sensor_header(CsvLine& line);
 void append_sensor_row(CsvLine& line, long step, const SensorStep& s);
-
-// What to tell a user whose sensor hears every tower beyond the largest
-// timing advance.
-std::string far_from_towers_warning(long step, const SensorStep& s);
 
 }  // namespace sim
