@@ -1,7 +1,9 @@
 #include "python/block_binding.h"
 
 #include "python/errors.h"
+#include "python/host_lock.h"
 #include "python/py_block.h"
+#include "sim/snapshot_contents.h"
 
 namespace py = pybind11;
 
@@ -24,6 +26,13 @@ PyObject* step_call(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyO
 PyMethodDef step_method = {
     "step", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&step_call)), METH_FASTCALL | METH_KEYWORDS,
     "step(*inputs, **by_port): one step, one value per input port; the outputs as a dict by port name"};
+
+// (machine, chart) of the block a snapshot file was saved from.
+py::tuple snapshot_file_chart(const std::string& path) {
+  HostLock lock;
+  sim::SnapshotContents c = sim::read_snapshot_contents(path);
+  return py::make_tuple(c.machine, c.chart);
+}
 
 }  // namespace
 
@@ -53,6 +62,7 @@ void bind_block(py::module_& m) {
       PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(block.ptr()), &step_method));
   if (!step) throw py::error_already_set();
   py::setattr(block, "step", step);
+  m.def("_snapshot_file_chart", &snapshot_file_chart, py::arg("path"));
 }
 
 }  // namespace brimlow_python
