@@ -66,41 +66,58 @@ std::uintmax_t capture_bytes(const sim::Model& model) {
   return 0;
 }
 
+// The summary's rows, gathered while the model runs.
+struct SummaryRows {
+  std::vector<std::string> frames, sensor, warnings;
+  sim::FarFromTowersOnce far;
+};
+
+void gather_rows(sim::Run& run, SummaryRows& rows) {
+  const auto* values = static_cast<const double*>(run.block("decoder").output(1));
+  sim::watch_frames(run, "assembler", [&rows, values](const sim::CompletedFrame& f) {
+    rows.frames.push_back(frame_row(static_cast<int>(rows.frames.size()) + 1, f, values));
+  });
+  run.add_observer([&rows](const sim::Run& r) {
+    sim::SensorStep s = sim::read_sensor_block(r.block("sensor"));
+    rows.sensor.push_back(sensor_row(s, r.steps()));
+    if (auto warning = rows.far.after(r.steps(), s)) rows.warnings.push_back(*warning);
+  });
+}
+
+void print_heading(const sim::Model& model, int sent) {
+  std::printf("Default model: %ld steps of the aircraft's link path and its cellular sensor\n", *model.steps);
+  std::printf("\nDownlink: a capture of %ju bytes (%d telemetry frames behind some noise) in %d-byte chunks\n"
+              "through the frame assembler (chart 6) into the frame decoder (chart 5); each frame the assembler\n"
+              "completed, at its step and the offset of its header in the capture\n",
+              capture_bytes(model), sent, sim::kLinkChunkBytes);
+}
+
+void print_sensor(const SummaryRows& rows) {
+  std::printf("\nCellular sensor (chart 2 of Marrowfield) along the flight: the towers heard, nearest first,\n"
+              "as cell:timing advance (steps of %g m), and the range of the nearest\n",
+              sim::kMetresPerTimingAdvance);
+  std::printf("%5s %9s %9s %6s %6s %9s  towers\n", "step", "lat", "lon", "alt", "heard", "nearest");
+  for (const std::string& row : rows.sensor) std::printf("%s\n", row.c_str());
+  for (const std::string& w : rows.warnings) std::printf("%s\n", w.c_str());
+}
+
 int run_simulate(std::optional<long> steps) {
   sim::Model model = sim::read_model_file(sim::default_model_path());
   if (steps) model.steps = steps;
   sim::Module module;
   sim::Run run(module, std::move(model));
-  std::vector<std::string> frame_rows, sensor_rows, warnings;
-  sim::FarFromTowersOnce far;
-  const auto* values = static_cast<const double*>(run.block("decoder").output(1));
-  sim::watch_frames(run, "assembler", [&](const sim::CompletedFrame& f) {
-    frame_rows.push_back(frame_row(static_cast<int>(frame_rows.size()) + 1, f, values));
-  });
-  run.add_observer([&](const sim::Run& r) {
-    sim::SensorStep s = sim::read_sensor_block(r.block("sensor"));
-    sensor_rows.push_back(sensor_row(s, r.steps()));
-    if (auto warning = far.after(r.steps(), s)) warnings.push_back(*warning);
-  });
+  SummaryRows rows;
+  gather_rows(run, rows);
   int sent = run.model().notes.value("capture_frames", 0);
-  std::printf("Default model: %ld steps of the aircraft's link path and its cellular sensor\n", *run.model().steps);
-  std::printf("\nDownlink: a capture of %ju bytes (%d telemetry frames behind some noise) in %d-byte chunks\n"
-              "through the frame assembler (chart 6) into the frame decoder (chart 5); each frame the assembler\n"
-              "completed, at its step and the offset of its header in the capture\n",
-              capture_bytes(run.model()), sent, sim::kLinkChunkBytes);
+  print_heading(run.model(), sent);
   sim::RunOutcome outcome = sim::run_to_end(run);
   std::printf("%5s %5s %7s %8s %10s %10s %8s %8s %8s\n", "frame", "step", "offset", "time", "lat", "lon", "alt",
               "airspeed", "battery");
-  for (const std::string& row : frame_rows) std::printf("%s", row.c_str());
+  for (const std::string& row : rows.frames) std::printf("%s", row.c_str());
   if (outcome.failure == sim::RunFailure::none) {
-    std::printf("Frames found: %zu of %d sent\n", frame_rows.size(), sent);
+    std::printf("Frames found: %zu of %d sent\n", rows.frames.size(), sent);
     print_uplink(run.block("encoder"));
-    std::printf("\nCellular sensor (chart 2 of Marrowfield) along the flight: the towers heard, nearest first,\n"
-                "as cell:timing advance (steps of %g m), and the range of the nearest\n",
-                sim::kMetresPerTimingAdvance);
-    std::printf("%5s %9s %9s %6s %6s %9s  towers\n", "step", "lat", "lon", "alt", "heard", "nearest");
-    for (const std::string& row : sensor_rows) std::printf("%s\n", row.c_str());
-    for (const std::string& w : warnings) std::printf("%s\n", w.c_str());
+    print_sensor(rows);
   }
   return report_outcome(outcome);
 }

@@ -27,6 +27,14 @@ PyMethodDef step_method = {
     "step", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&step_call)), METH_FASTCALL | METH_KEYWORDS,
     "step(*inputs, **by_port): one step, one value per input port; the outputs as a dict by port name"};
 
+// BlockCore.step is step_method, called without pybind11 in between.
+void add_step_method(py::class_<PyBlock>& block) {
+  py::object step = py::reinterpret_steal<py::object>(
+      PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(block.ptr()), &step_method));
+  if (!step) throw py::error_already_set();
+  py::setattr(block, "step", step);
+}
+
 // (machine, chart) of the block a snapshot file was saved from.
 py::tuple snapshot_file_chart(const std::string& path) {
   HostLock lock;
@@ -58,10 +66,7 @@ void bind_block(py::module_& m) {
       .def_property_readonly("outputs", &PyBlock::outputs)
       .def_property("steps", &PyBlock::steps, &PyBlock::set_steps)
       .def_property("pending", &PyBlock::pending, &PyBlock::set_pending);
-  py::object step = py::reinterpret_steal<py::object>(
-      PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(block.ptr()), &step_method));
-  if (!step) throw py::error_already_set();
-  py::setattr(block, "step", step);
+  add_step_method(block);
   m.def("_snapshot_file_chart", &snapshot_file_chart, py::arg("path"));
 }
 

@@ -75,6 +75,26 @@ sim::ArrayValue from_dict(py::handle h) {
   return v;
 }
 
+// A str as a char row (0x0 when empty).
+sim::ArrayValue from_text(py::handle h) {
+  sim::ArrayValue v;
+  v.cls = "char";
+  v.text = h.cast<std::string>();
+  v.dims = {v.text.empty() ? 0u : 1u, v.text.size()};
+  return v;
+}
+
+// bytes or a bytearray as a uint8 row.
+sim::ArrayValue from_bytes(py::handle h) {
+  std::string s = py::isinstance<py::bytes>(h) ? h.cast<std::string>()
+                                               : py::reinterpret_steal<py::bytes>(PyBytes_FromObject(h.ptr())).cast<std::string>();
+  sim::ArrayValue v;
+  v.cls = "uint8";
+  v.dims = {1, s.size()};
+  v.data.assign(s.begin(), s.end());
+  return v;
+}
+
 sim::ArrayValue from_array(py::handle h) {
   py::module_ np = py::module_::import("numpy");
   py::array a = np.attr("asarray")(h);
@@ -117,13 +137,7 @@ py::object state_value_to_python(const sim::ArrayValue& v) {
 
 sim::ArrayValue from_python(py::handle h) {
   if (h.is_none()) return sim::ArrayValue{};
-  if (py::isinstance<py::str>(h)) {
-    sim::ArrayValue v;
-    v.cls = "char";
-    v.text = h.cast<std::string>();
-    v.dims = {v.text.empty() ? 0u : 1u, v.text.size()};
-    return v;
-  }
+  if (py::isinstance<py::str>(h)) return from_text(h);
   if (py::isinstance<py::bool_>(h)) {
     bool b = h.cast<bool>();
     return scalar("logical", &b, 1);
@@ -134,15 +148,7 @@ sim::ArrayValue from_python(py::handle h) {
   }
   if (py::isinstance<py::dict>(h)) return from_dict(h);
   if (py::isinstance<py::list>(h) || py::isinstance<py::tuple>(h)) return from_sequence(h);
-  if (py::isinstance<py::bytes>(h) || py::isinstance<py::bytearray>(h)) {
-    std::string s = py::isinstance<py::bytes>(h) ? h.cast<std::string>()
-                                                 : py::reinterpret_steal<py::bytes>(PyBytes_FromObject(h.ptr())).cast<std::string>();
-    sim::ArrayValue v;
-    v.cls = "uint8";
-    v.dims = {1, s.size()};
-    v.data.assign(s.begin(), s.end());
-    return v;
-  }
+  if (py::isinstance<py::bytes>(h) || py::isinstance<py::bytearray>(h)) return from_bytes(h);
   return from_array(h);
 }
 
