@@ -93,7 +93,7 @@ bool RecordReader::next_raw(unsigned char* record) {
   first_at_ += got;
   if (data_) {
     size_t k = std::min(n - got, data_->size() - offset_);
-    std::memcpy(record + got, data_->data() + offset_, k);
+    if (k) std::memcpy(record + got, data_->data() + offset_, k);  // an empty input has no data
     offset_ += k;
     got += k;
     input_taken_ += k;
