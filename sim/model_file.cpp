@@ -202,7 +202,7 @@ Model parse_model(const std::string& text, const std::string& origin) {
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of a double's range
     throw ModelError(entry_name(model, "") + "not valid JSON: " + e.what());
   }
   {

@@ -60,6 +60,7 @@ TEST_F(ModelFile, ABadModelIsRefusedWithWhatIsWrongAndNothingRuns) {
       R"({"name": "a", "machine": "Brimlow", "chart": 7}, {"name": "b", "machine": "Brimlow", "chart": 7})";
   const BadModel cases[] = {
       {"not json", "{\"blocks\": [", "not valid JSON"},
+      {"number beyond a double", "{\"steps\": 1e400}", "not valid JSON"},
       {"unknown chart", link_model(kBlocks + R"(, {"name": "x", "machine": "Brimlow", "chart": 9})", kLink, kCapture),
        "blocks[2] ('x'): the module holds no chart Brimlow 9; its charts are Brimlow 5, 6, 7 and Marrowfield 2"},
       {"chart not whole", link_model(R"({"name": "x", "machine": "Brimlow", "chart": 5.9})", "", ""),
