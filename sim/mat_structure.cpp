@@ -168,19 +168,23 @@ void Walk::file() {
 }
 
 // The number of elements the dimensions give, refused when it overflows or
-// exceeds what the file's bytes could hold.
+// exceeds what the file's bytes could hold; any zero dimension gives none.
 size_t Walk::count_of(const Tag& dims, const std::string& label) const {
   std::string size_text;
-  for (size_t at = dims.data; at < dims.end; at += 4)
-    size_text += (size_text.empty() ? "" : "x") + std::to_string(static_cast<int32_t>(word(at)));
+  bool empty = false;
+  for (size_t at = dims.data; at < dims.end; at += 4) {
+    int32_t d = static_cast<int32_t>(word(at));
+    size_text += (size_text.empty() ? "" : "x") + std::to_string(d);
+    empty = empty || d == 0;
+  }
   size_t count = 1;
   for (size_t at = dims.data; at < dims.end; at += 4) {
     int32_t d = static_cast<int32_t>(word(at));
     if (d < 0) damaged(label + " has a negative dimension (" + size_text + ")");
-    if (__builtin_mul_overflow(count, static_cast<size_t>(d), &count) || count > size_)
+    if (!empty && (__builtin_mul_overflow(count, static_cast<size_t>(d), &count) || count > size_))
       damaged(label + " declares " + size_text + " elements, more than the file has bytes");
   }
-  return count;
+  return empty ? 0 : count;
 }
 
 void Walk::array(const Tag& m, ArrayName name, int depth) {
