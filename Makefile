@@ -6,7 +6,7 @@
 JOBS ?= $(shell nproc)
 
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = command_road block_road struct_text
+FUZZ_TARGETS = command_road block_road struct_text snapshot_file model_file records fmu_state
 
 .PHONY: all deps build sanitize fuzzers run test test-release test-sanitize test-fuzz fuzz bench install-python clean
 

@@ -1,6 +1,6 @@
 # The fuzz build: one libFuzzer program per target, the seed writer, and the
 # smoke runs that `make test` makes of every target (label "fuzz").
-set(FUZZ_TARGETS command_road block_road struct_text)
+set(FUZZ_TARGETS command_road block_road struct_text snapshot_file model_file records fmu_state)
 
 add_library(brimlow_fuzz_support STATIC
   fuzz/target.cpp fuzz/command_args.cpp tests/support/module_fixture.cpp tests/support/command_call.cpp
@@ -15,11 +15,13 @@ foreach(target ${FUZZ_TARGETS})
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${target} PRIVATE brimlow_fuzz_support)
 endforeach()
+# The unit's state deserializer lives in the unit binary's objects.
+target_link_libraries(fuzz_fmu_state PRIVATE brimlow_fmu_objects)
 
 # Writes the seed corpora from the project's own outputs (fuzz/make_seeds.sh).
-add_executable(brimlow_fuzz_seeds fuzz/seeds.cpp)
+add_executable(brimlow_fuzz_seeds fuzz/seeds.cpp fuzz/file_seeds.cpp)
 target_include_directories(brimlow_fuzz_seeds PRIVATE ${MODULE_VIEW})
-target_link_libraries(brimlow_fuzz_seeds PRIVATE brimlow_fuzz_support brimlow_module_objects)
+target_link_libraries(brimlow_fuzz_seeds PRIVATE brimlow_fuzz_support brimlow_module_objects brimlow_fmu_objects)
 
 add_custom_target(fuzzers ALL DEPENDS brimlow_fuzz_seeds)
 foreach(target ${FUZZ_TARGETS})

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
-"""Writes the damaged snapshot files kept here, each the smallest file that
-shows one fault a snapshot file reader must survive; the table in
-tests/sim/snapshot_file_regressions_test.cpp says what each must give.
+"""Writes the damaged snapshot files kept in fuzz/regressions/snapshot_file,
+each the smallest file that shows one fault a snapshot file reader must
+survive; the table in tests/sim/snapshot_file_regressions_test.cpp says what
+each must give. Run it in that folder:
 
-    /usr/bin/python3 make_files.py GOOD.mat
+    /usr/bin/python3 ../../make_snapshot_regressions.py old_format_chart6.mat
 
-GOOD.mat is a snapshot file of Brimlow chart 6 written before snapshot
-files kept pending input (kept here as old_format_chart6.mat); the files
-that change one of its elements are written from it with scipy."""
+old_format_chart6.mat is a snapshot file of Brimlow chart 6 written before
+snapshot files kept pending input; the files that change one of its
+elements are written from it with scipy."""
 import struct
 import sys
 

@@ -24,6 +24,10 @@ case $target in
   block_road) extra=(-max_len=8192) ;;
   command_road) extra=(-max_len=2048 -dict="$here/dictionaries/command_road.dict") ;;
   struct_text) extra=(-max_len=4096 -dict="$here/dictionaries/struct_text.dict") ;;
+  snapshot_file) extra=(-max_len=16384 -dict="$here/dictionaries/snapshot_file.dict") ;;
+  model_file) extra=(-max_len=8192 -dict="$here/dictionaries/model_file.dict") ;;
+  records) extra=(-max_len=8192 -dict="$here/dictionaries/records.dict") ;;
+  fmu_state) extra=(-max_len=32768 -dict="$here/dictionaries/snapshot_file.dict") ;;
   *) extra=() ;;
 esac
 # A fixed number of runs per target, about 15 to 20 seconds each on a
@@ -32,6 +36,10 @@ case $target in
   block_road) smoke_runs=2500 ;;
   command_road) smoke_runs=150000 ;;
   struct_text) smoke_runs=40000 ;;
+  snapshot_file) smoke_runs=2000 ;;
+  model_file) smoke_runs=60000 ;;
+  records) smoke_runs=20000 ;;
+  fmu_state) smoke_runs=30000 ;;
   *) smoke_runs=10000 ;;
 esac
 

@@ -1,8 +1,11 @@
 // Writes the seed corpora of the fuzz targets from the project's own
 // outputs: the query commands the command line documents, with the
 // checksum texts the charts hand out; snapshots and inputs of real runs of
-// charts 6 and 2 over link data and a flight's positions; and every encoded
-// struct text the charts decode. Usage: brimlow_fuzz_seeds OUTDIR
+// charts 6 and 2 over link data and a flight's positions; every encoded
+// struct text the charts decode; snapshot files of every chart; the model
+// files of one-chart models and of their co-simulation units; raw and csv
+// records of every chart's ports; and serialized states of real instances
+// of those units. Usage: brimlow_fuzz_seeds OUTDIR
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +16,7 @@
 
 #include "charts/common/chart_definitions.h"
 #include "fuzz/block_script.h"
+#include "fuzz/file_seeds.h"
 #include "fuzz/command_args.h"
 #include "sim/chart_catalog.h"
 #include "tests/support/command_call.h"
@@ -24,10 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 void write_file(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
-  fs::create_directories(folder);
-  std::ofstream out(folder / name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write the seed " + (folder / name).string());
+  fuzz::write_seed(folder, name, bytes);
 }
 
 std::vector<uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
@@ -170,6 +171,10 @@ int main(int argc, char** argv) {
     command_seeds(out / "command_road");
     block_seeds(out / "block_road");
     text_seeds(out / "struct_text");
+    fuzz::snapshot_file_seeds(out / "snapshot_file");
+    fuzz::model_file_seeds(out / "model_file");
+    fuzz::record_seeds(out / "records");
+    fuzz::fmu_state_seeds(out / "fmu_state");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brimlow_fuzz_seeds: %s\n", e.what());
     return 1;

@@ -1,7 +1,7 @@
 // Snapshot files that once crashed, over-read, hung, took gigabytes, leaked
-// or were accepted wrongly (tests/data/snapshot_files, made by make_files.py
-// there): each now gives its refusal, leaves the block as it was and leaks
-// nothing; the one good file loads.
+// or were accepted wrongly (fuzz/regressions/snapshot_file, made by
+// fuzz/make_snapshot_regressions.py): each now gives its refusal, leaves the
+// block as it was and leaks nothing; the one good file loads.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,7 +40,7 @@ class SnapshotFileRegressions : public ModuleTest {};
 
 TEST_F(SnapshotFileRegressions, EachFileGivesItsOutcomeAndLeavesNothingBehind) {
   for (const Regression& r : kRegressions) {
-    std::string path = std::string(BRIMLOW_SOURCE_DIR) + "/tests/data/snapshot_files/" + r.file;
+    std::string path = std::string(BRIMLOW_SOURCE_DIR) + "/fuzz/regressions/snapshot_file/" + r.file;
     reset_engine();
     sim::Block& b = engine().add_block(chart_block("Brimlow", 6));
     engine().start();
