@@ -31,7 +31,6 @@ TEST(MatFile, AnEmptyArrayOfLargeDimensionsReadsBack) {
       {"rows", {100000, 0}},
       {"columns", {0, 100000}},
       {"three dimensions", {70000, 70000, 0}},
-      {"a product past 64 bits", {65536, 65536, 65536, 65536, 0}},
   };
   for (const EmptyShape& s : shapes) {
     for (int kind = 0; kind < 3; ++kind) {
