@@ -2,22 +2,23 @@
 // elements (raw bytes for numeric, logical and char classes; owned values for
 // structs and cells) and the struct or cell that owns it, if any.
 //
-// Live values are tracked in a set, so that a pointer that is not a live
-// value (destroyed twice, never created) is caught before it is used.
-// Destroyed values wait in a short quarantine before their memory is freed,
-// so a recent double destroy cannot hit a new value at the same address.
+// Values live in a record pool: every entry point checks its argument with
+// one range compare and one tag compare, so a pointer that is not a live
+// value (destroyed already, never made by the host) is caught before it is
+// used. A destroyed value's record waits in the pool's quarantine before
+// it holds a new value, so a recent double destroy cannot hit a new value.
 
 #include "mx_array.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
+#include <new>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "host/arrays/host_inspect.h"
+#include "host/arrays/record_pool.h"
 #include "host/arrays/text_encoding.h"
 #include "host/mex/matlab_error.h"
 
@@ -33,51 +34,22 @@ struct mxArray_tag {
 
 namespace {
 
-std::unordered_set<const mxArray*>& live_values() {
-  static auto* live = new std::unordered_set<const mxArray*>();
-  return *live;
-}
+constexpr size_t kMaxArrays = size_t{1} << 26;  // alive at once
+constexpr size_t kQuarantine = 4096;            // destroyed values kept from reuse
+constexpr uint64_t kArrayTag = 0x6D78417272617931ull;
+constinit host::RecordPool array_records(sizeof(mxArray_tag), kMaxArrays, kQuarantine, kArrayTag);
+
 size_t unowned_live = 0;
 size_t persistent_live = 0;
 
-std::deque<mxArray*>& quarantine() {
-  static auto* q = new std::deque<mxArray*>();
-  return *q;
-}
-// Under AddressSanitizer, whose own quarantine keeps freed memory from new
-// use, values are freed at once: a fuzzer then sees as many frees as
-// allocations in each input and runs its leak check only when one leaks.
-#if defined(__SANITIZE_ADDRESS__)
-#define HOST_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOST_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifdef HOST_UNDER_ADDRESS_SANITIZER
-constexpr size_t kQuarantine = 0;
-#else
-constexpr size_t kQuarantine = 4096;
-#endif
-
-// Values checked recently, by address: a hit is a live value, since a
-// value leaves the cache when it is destroyed. Most calls ask about the
-// same few values again and again, so the set is asked only on a miss.
-constexpr size_t kRecentlyChecked = 64;
-const mxArray* recently_checked[kRecentlyChecked] = {};
-size_t recent_slot(const mxArray* a) { return (reinterpret_cast<uintptr_t>(a) >> 4) % kRecentlyChecked; }
-
-// The set is asked only when the value is not among the recently checked.
-__attribute__((noinline)) const mxArray* checked_slowly(const mxArray* a, const char* call) {
+[[noreturn]] __attribute__((noinline, cold)) void refuse(const mxArray* a, const char* call) {
   if (!a) host_fault("%s: no array value", call);
-  if (!live_values().count(a)) host_fault("%s: %p is not a live array value (destroyed already?)", call, (const void*)a);
-  recently_checked[recent_slot(a)] = a;
-  return a;
+  host_fault("%s: %p is not a live array value (destroyed already?)", call, (const void*)a);
 }
 
 inline const mxArray* checked(const mxArray* a, const char* call) {
-  if (a && recently_checked[recent_slot(a)] == a) return a;
-  return checked_slowly(a, call);
+  if (__builtin_expect(!array_records.live(a), 0)) refuse(a, call);
+  return a;
 }
 inline mxArray* checked(mxArray* a, const char* call) {
   checked(static_cast<const mxArray*>(a), call);
@@ -105,13 +77,14 @@ size_t count_of(const std::vector<mwSize>& dims) {
 
 mxArray* build(mxClassID cls, std::vector<mwSize> dims) {
   while (dims.size() < 2) dims.push_back(1);
-  auto* a = new mxArray_tag();
+  void* room = array_records.take();
+  if (!room) throw host::MatlabError("Out of memory.", "MATLAB:nomem");
+  auto* a = new (room) mxArray_tag();
   a->cls = cls;
   a->dims = std::move(dims);
   size_t n = count_of(a->dims);
   if (cls == mxCELL_CLASS) a->values.assign(n, nullptr);
   else if (cls != mxSTRUCT_CLASS) a->bytes.assign(n * element_size(cls), 0);
-  live_values().insert(a);
   ++unowned_live;
   return a;
 }
@@ -127,18 +100,12 @@ void release(mxArray* a) {
   for (mxArray* v : a->values) {
     if (v) release(v);
   }
-  a->values.clear();
-  live_values().erase(a);
-  if (recently_checked[recent_slot(a)] == a) recently_checked[recent_slot(a)] = nullptr;
   if (!a->owner) {
     --unowned_live;
     if (a->persistent) --persistent_live;
   }
-  quarantine().push_back(a);
-  if (quarantine().size() > kQuarantine) {
-    delete quarantine().front();
-    quarantine().pop_front();
-  }
+  a->~mxArray_tag();
+  array_records.give_back(a);
 }
 
 mxArray* copy(const mxArray* a) {

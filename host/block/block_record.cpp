@@ -1,37 +1,42 @@
 // The block record and its accessors. Every accessor checks the record and
 // the index it is given: a misuse is a host fault, never a stray access.
+// Records live in a record pool, so the check of a record is one range and
+// one tag compare, and a destroyed record waits in the pool's quarantine
+// before it is reused: a call with a destroyed block is still caught.
 #include "host/block/block_record.h"
 
 #include <cstring>
+#include <new>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "host/arrays/host_inspect.h"
+#include "host/arrays/record_pool.h"
 
 namespace host {
 
 namespace {
 
+constexpr size_t kMaxBlocks = size_t{1} << 18;  // alive at once
+constexpr size_t kBlockQuarantine = 256;        // destroyed records kept from reuse
+constexpr uint64_t kBlockTag = 0x53696D5374727563ull;
+constinit RecordPool block_records(sizeof(SimStruct_tag), kMaxBlocks, kBlockQuarantine, kBlockTag);
+
 std::unordered_map<double, SimStruct*>& blocks_by_handle() {
   static auto* blocks = new std::unordered_map<double, SimStruct*>();
   return *blocks;
 }
-// The records that exist, so that a record a call carries is checked in
-// one lookup however many blocks there are.
-std::unordered_set<const SimStruct*>& live_blocks() {
-  static auto* blocks = new std::unordered_set<const SimStruct*>();
-  return *blocks;
-}
 double next_handle = 1000.0001;
-const SimStruct* last_block = nullptr;  // the record as_block found last
 
 }  // namespace
+
+bool is_block(const SimStruct* S) { return block_records.live(S); }
 
 SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
                         std::vector<PortSpec> inputs, std::vector<PortSpec> outputs, BlockSettings settings,
                         double sample_time) {
-  auto* S = new SimStruct_tag();
-  S->magic = kBlockMagic;
+  void* room = block_records.take();
+  if (!room) throw std::bad_alloc();
+  auto* S = new (room) SimStruct_tag();
   S->path = path;
   S->handle = next_handle;
   next_handle += 1.0;
@@ -45,18 +50,16 @@ SimStruct* create_block(const std::string& path, const std::string& machine, dou
   for (const PortSpec& p : S->outputs) S->output_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
   S->input_optim_opts.assign(S->inputs.size(), 0);
   blocks_by_handle()[S->handle] = S;
-  live_blocks().insert(S);
   return S;
 }
 
 void destroy_block(SimStruct* S) {
   if (!S) return;
+  if (!is_block(S)) host_fault("destroy_block: %p is not a live block record (destroyed already?)", (void*)S);
   blocks_by_handle().erase(S->handle);
-  live_blocks().erase(S);
-  if (last_block == S) last_block = nullptr;
   mxDestroyArray(S->sim_state);
-  S->magic = 0;
-  delete S;
+  S->~SimStruct_tag();
+  block_records.give_back(S);
 }
 
 SimStruct* block_by_handle(double handle) {
@@ -66,10 +69,7 @@ SimStruct* block_by_handle(double handle) {
 
 SimStruct* as_block(mxArray* a) {
   auto* S = reinterpret_cast<SimStruct*>(a);
-  if (S && S == last_block) return S;  // checked before and not destroyed since
-  if (!S || !live_blocks().count(S)) return nullptr;
-  last_block = S;
-  return S;
+  return is_block(S) ? S : nullptr;
 }
 
 void allocate_work_vectors(SimStruct* S) {
@@ -86,8 +86,13 @@ void allocate_work_vectors(SimStruct* S) {
 
 namespace {
 
-SimStruct* check(SimStruct* S, const char* call) {
-  if (!S || S->magic != host::kBlockMagic) host_fault("%s: not a block record", call);
+[[noreturn]] __attribute__((noinline, cold)) void refuse_block(const SimStruct* S, const char* call) {
+  if (!S) host_fault("%s: no block record", call);
+  host_fault("%s: %p is not a live block record", call, (const void*)S);
+}
+
+inline SimStruct* check(SimStruct* S, const char* call) {
+  if (__builtin_expect(!host::is_block(S), 0)) refuse_block(S, call);
   return S;
 }
 

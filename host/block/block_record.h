@@ -47,7 +47,6 @@ struct BlockSettings {
 }  // namespace host
 
 struct SimStruct_tag {
-  uint32_t magic;
   std::string path;
   double handle = 0;
   double time = 0;
@@ -81,15 +80,14 @@ struct SimStruct_tag {
 
 namespace host {
 
-constexpr uint32_t kBlockMagic = 0x5B10C4ED;
-
 // Creates a block with the given ports; the handle is unique per process.
 SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
                         std::vector<PortSpec> inputs, std::vector<PortSpec> outputs,
                         BlockSettings settings = {}, double sample_time = -1);
 void destroy_block(SimStruct* S);
 SimStruct* block_by_handle(double handle);  // null when no block has it
-SimStruct* as_block(mxArray* a);            // the record a block-road call carries, checked
+SimStruct* as_block(mxArray* a);            // the record a block-road call carries, or null when it is none
+bool is_block(const SimStruct* S);          // a live block record: one range and one tag compare
 void allocate_work_vectors(SimStruct* S);   // after set work widths
 
 }  // namespace host
