@@ -63,7 +63,7 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
 void Engine::call(Block& block, int flag) {
   SimStruct* S = block.S_;
   S->time = time();
-  if (S->has_error) ssSetErrorStatus(S, nullptr);
+  S->has_error = false;  // the status text stays until a method sets another
   if (block.flag_value_ != flag) {
     *mxGetPr(block.flag_.get()) = flag;
     block.flag_value_ = flag;
@@ -72,7 +72,7 @@ void Engine::call(Block& block, int flag) {
   const mxArray* prhs[4] = {block.empty_.get(), block.empty_.get(), block.empty_.get(), block.flag_.get()};
   auto began = call_observer_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);
-  const char* status = outcome.ok ? ssGetErrorStatus(S) : nullptr;
+  const char* status = outcome.ok && S->has_error ? S->error_status.c_str() : nullptr;
   if (call_observer_) {
     std::string text = outcome.ok ? (status ? status : "") : outcome.error;
     call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});

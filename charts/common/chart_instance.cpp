@@ -9,11 +9,6 @@ ChartInstance* instance_of(SimStruct* S) {
   return info ? static_cast<ChartInstance*>(info->instance) : nullptr;
 }
 
-double& current_time() {
-  static double time = 0.0;
-  return time;
-}
-
 void refuse_out_of_bounds() { sf_error_stop("Simulation stopped due to out of bounds error."); }
 
 }  // namespace chart

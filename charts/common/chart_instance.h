@@ -28,6 +28,7 @@ struct ChartInstance {
 ChartInstance* instance_of(SimStruct* S);
 
 // The current simulation time, shared by every chart and machine.
-double& current_time();
+inline double simulation_time = 0.0;
+inline double& current_time() { return simulation_time; }
 
 }  // namespace chart

@@ -25,6 +25,8 @@ struct Step {
   int dwork_count = 0;
   std::array<const void*, kMaxInputs> inputs{};  // each input port's signal, located once per step
   const void* derived = nullptr;  // the block's derived constants, when its chart has them
+  void* const* outputs = nullptr;  // each output port's buffer, located once per step
+  int output_count = 0;
 
   template <class T>
   T* work(int index) const {
@@ -36,8 +38,12 @@ struct Step {
   T* bound(int index) const { return static_cast<T*>(dwork[index]); }
   template <class T>
   const T* input(int port) const { return static_cast<const T*>(inputs[static_cast<size_t>(port)]); }
+  // A port the block lacks goes to the host's accessor, which refuses it.
   template <class T>
-  T* output(int port) const { return static_cast<T*>(ssGetOutputPortSignal(S, port)); }
+  T* output(int port) const {
+    if (port < 0 || port >= output_count) return static_cast<T*>(ssGetOutputPortSignal(S, port));
+    return static_cast<T*>(outputs[port]);
+  }
 };
 
 // Tags of the chart entry hook: 0 the gateway, 3 the body's entry, 999 its exit.
@@ -95,5 +101,28 @@ inline void loop_range(double start, double step, double end, int32_t count) {
 }
 
 inline void poll(const Step& s) { sf_interrupt_poll(s.S); }
+
+// The interrupt polls of one loop, counted in a register and handed to the
+// run-time's count before the slow road and when the loop's scope ends (a
+// stop included), so the count stays exact without a store per pass.
+class LoopPolls {
+ public:
+  explicit LoopPolls(const Step& s) : S_(s.S) {}
+  ~LoopPolls() { sf_switches.polls += passes_; }
+  LoopPolls(const LoopPolls&) = delete;
+  LoopPolls& operator=(const LoopPolls&) = delete;
+  void poll() {
+    ++passes_;
+    if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED)) {
+      sf_switches.polls += passes_;
+      passes_ = 0;
+      sf_interrupt_poll_slow(S_);
+    }
+  }
+
+ private:
+  SimStruct* S_;
+  long passes_ = 0;
+};
 
 }  // namespace chart

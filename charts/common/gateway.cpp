@@ -25,7 +25,7 @@ void report_data(const Step& s, const ChartDefinition& def) {
     }
     for (const PortData& out : def.outputs) {
       if (out.data != data) continue;
-      const void* buffer = ssGetOutputPortSignal(s.S, out.port);
+      const void* buffer = s.output<const void>(out.port);
       for (int i = 0; i < out.width; ++i) data_change(s, data, element_as_double(buffer, out.type, i));
     }
   }
@@ -50,8 +50,14 @@ void gateway(void* instance) {
   auto* chart = static_cast<ChartInstance*>(instance);
   const ChartSpec& chart_spec = *chart->chart_spec;
   Step s = step_of(chart);
-  for (const PortData& in : chart_spec.def->inputs)
-    s.inputs[static_cast<size_t>(in.port)] = sf_get_input_port_signal(s.S, in.port);
+  ssPortTable ports = ssGetPortTable(s.S);
+  for (const PortData& in : chart_spec.def->inputs) {
+    const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
+    // a port the block lacks, or one without direct feedthrough, is refused there
+    s.inputs[static_cast<size_t>(in.port)] = signal ? signal : sf_get_input_port_signal(s.S, in.port);
+  }
+  s.outputs = ports.output_signals;
+  s.output_count = ports.outputs;
   current_time() = ssGetT(s.S);
   entry(s, kEntryGateway);
   if (sf_debugger_listening()) report_data(s, *chart_spec.def);

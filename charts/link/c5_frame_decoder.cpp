@@ -33,6 +33,9 @@ void c5_Brimlow_body(const Step& s) {
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 9);
+  LoopPolls polls(s);
+  // Unrolled, every position below is a constant and its checks fold away.
+#pragma GCC unroll 40
   for (int32_t k = 0; k < kValues; ++k) {
     cover(s, SF_COV_FOR, 0, 1);
     line(s, 10);
@@ -69,7 +72,7 @@ void c5_Brimlow_body(const Step& s) {
     index(s, kTypecastTarget, 1, 1, rows, 1, 0);
     index(s, kTypecastTarget, 1, 1, cols, 2, 0);
     frameOut[host::truncate_to_int32(static_cast<double>(k) + 1.0) - 1] = result;
-    poll(s);
+    polls.poll();
   }
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -10);

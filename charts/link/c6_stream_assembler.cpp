@@ -261,12 +261,13 @@ void scan(const Step& s, Variables& v) {
   line(s, 59);
   int32_t n = host::truncate_to_int32(v.bytesToRead);
   loop_range(1, 1, v.bytesToRead, n);
+  LoopPolls polls(s);
   for (int32_t position = 0; position < n; ++position) {
     double i = position + 1.0;
     cover(s, SF_COV_FOR, 0, 1);
     if (continue_frame(s, v, i) || complete_header(s, v, i)) return;
     count_header_bytes(s, v, i);
-    poll(s);
+    polls.poll();
   }
   cover(s, SF_COV_FOR, 0, 0);
 }

@@ -45,6 +45,9 @@ void c7_Brimlow_body(const Step& s) {
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 7);
+  LoopPolls polls(s);
+  // Unrolled, every position below is a constant and its checks fold away.
+#pragma GCC unroll 40
   for (int value = 1; value <= kValues; ++value) {
     double k = value;
     cover(s, SF_COV_FOR, 0, 1);
@@ -53,7 +56,7 @@ void c7_Brimlow_body(const Step& s) {
     line(s, 11);
     uint8_t* out = frameOut[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
     std::memcpy(out, reversed(vec).bytes, kValueBytes);
-    poll(s);
+    polls.poll();
   }
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -11);

@@ -19,7 +19,6 @@ namespace {
 constexpr size_t kMaxBlocks = size_t{1} << 18;  // alive at once
 constexpr size_t kBlockQuarantine = 256;        // destroyed records kept from reuse
 constexpr uint64_t kBlockTag = 0x53696D5374727563ull;
-constinit RecordPool block_records(sizeof(SimStruct_tag), kMaxBlocks, kBlockQuarantine, kBlockTag);
 
 std::unordered_map<double, SimStruct*>& blocks_by_handle() {
   static auto* blocks = new std::unordered_map<double, SimStruct*>();
@@ -29,7 +28,7 @@ double next_handle = 1000.0001;
 
 }  // namespace
 
-bool is_block(const SimStruct* S) { return block_records.live(S); }
+constinit RecordPool block_records(sizeof(SimStruct_tag), kMaxBlocks, kBlockQuarantine, kBlockTag);
 
 SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
                         std::vector<PortSpec> inputs, std::vector<PortSpec> outputs, BlockSettings settings,
@@ -49,6 +48,9 @@ SimStruct* create_block(const std::string& path, const std::string& machine, dou
   for (const PortSpec& p : S->inputs) S->input_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
   for (const PortSpec& p : S->outputs) S->output_signals.emplace_back(p.width * ssDataTypeSize(p.type), 0);
   S->input_optim_opts.assign(S->inputs.size(), 0);
+  for (size_t p = 0; p < S->inputs.size(); ++p)
+    S->input_table.push_back(S->inputs[p].direct_feedthrough ? S->input_signals[p].data() : nullptr);
+  for (auto& buffer : S->output_signals) S->output_table.push_back(buffer.data());
   blocks_by_handle()[S->handle] = S;
   return S;
 }
@@ -65,11 +67,6 @@ void destroy_block(SimStruct* S) {
 SimStruct* block_by_handle(double handle) {
   auto it = blocks_by_handle().find(handle);
   return it == blocks_by_handle().end() ? nullptr : it->second;
-}
-
-SimStruct* as_block(mxArray* a) {
-  auto* S = reinterpret_cast<SimStruct*>(a);
-  return is_block(S) ? S : nullptr;
 }
 
 void allocate_work_vectors(SimStruct* S) {
@@ -122,6 +119,11 @@ DTypeId ssGetInputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetI
 int ssGetOutputPortWidth(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortWidth")->outputs, p, "ssGetOutputPortWidth", "output port").width; }
 DTypeId ssGetOutputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortDataType")->outputs, p, "ssGetOutputPortDataType", "output port").type; }
 void* ssGetOutputPortSignal(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortSignal")->output_signals, p, "ssGetOutputPortSignal", "output port").data(); }
+ssPortTable ssGetPortTable(SimStruct* S) {
+  check(S, "ssGetPortTable");
+  return {static_cast<int>(S->input_table.size()), S->input_table.data(), static_cast<int>(S->output_table.size()),
+          S->output_table.data()};
+}
 void ssSetInputPortOptimOpts(SimStruct* S, int p, int opts) { at(check(S, "ssSetInputPortOptimOpts")->input_optim_opts, p, "ssSetInputPortOptimOpts", "input port") = opts; }
 
 void ssSetNumDWork(SimStruct* S, int count) {

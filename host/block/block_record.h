@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/arrays/record_pool.h"
 #include "simstruct.h"
 
 struct SimStruct_tag;
@@ -57,6 +58,8 @@ struct SimStruct_tag {
 
   std::vector<host::PortSpec> inputs, outputs;
   std::vector<std::vector<unsigned char>> input_signals, output_signals;
+  std::vector<const void*> input_table;  // each input signal's data, null without direct feedthrough
+  std::vector<void*> output_table;       // each output buffer's data
   std::vector<int> input_optim_opts;
 
   std::vector<host::WorkVector> dwork;
@@ -86,8 +89,15 @@ SimStruct* create_block(const std::string& path, const std::string& machine, dou
                         BlockSettings settings = {}, double sample_time = -1);
 void destroy_block(SimStruct* S);
 SimStruct* block_by_handle(double handle);  // null when no block has it
-SimStruct* as_block(mxArray* a);            // the record a block-road call carries, or null when it is none
-bool is_block(const SimStruct* S);          // a live block record: one range and one tag compare
+// The pool of block records; whether a pointer is a live block record is
+// one range and one tag compare.
+extern RecordPool block_records;
+inline bool is_block(const SimStruct* S) { return block_records.live(S); }
+// The record a block-road call carries, or null when it is none.
+inline SimStruct* as_block(mxArray* a) {
+  auto* S = reinterpret_cast<SimStruct*>(a);
+  return is_block(S) ? S : nullptr;
+}
 void allocate_work_vectors(SimStruct* S);   // after set work widths
 
 }  // namespace host

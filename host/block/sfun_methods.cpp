@@ -23,7 +23,7 @@ bool host_array_number(const mxArray* a, double* out);
 namespace {
 
 const sf_machine_hooks* hooks_of(SimStruct* S) { return static_cast<const sf_machine_hooks*>(S->machine_hooks); }
-SFc_chart_info* info_of(SimStruct* S) { return static_cast<SFc_chart_info*>(ssGetUserData(S)); }
+SFc_chart_info* info_of(SimStruct* S) { return static_cast<SFc_chart_info*>(S->user_data); }
 
 void guarded(SimStruct* S, void (*method)(SimStruct*)) {
   try {
@@ -157,7 +157,7 @@ struct FlagEntry {
   ssMethod installed;  // the method install_block_methods stores, or none
 };
 
-const FlagEntry kFlags[] = {
+constexpr FlagEntry kFlags[] = {
     {SS_METHOD_INITIALIZE_SAMPLE_TIMES, "mdlInitializeSampleTimes", mdl_initialize_sample_times},
     {SS_METHOD_INITIALIZE_CONDITIONS, "mdlInitializeConditions", guarded_initialize_conditions},
     {SS_METHOD_OUTPUTS, "mdlOutputs", guarded_outputs},
@@ -195,13 +195,14 @@ const FlagEntry kFlags[] = {
 
 constexpr size_t kSlots = SS_METHOD_LAST_SLOT - SS_METHOD_FIRST_SLOT + 1;
 
+constexpr std::array<const FlagEntry*, kSlots> kFlagEntries = [] {
+  std::array<const FlagEntry*, kSlots> table{};
+  for (const FlagEntry& e : kFlags) table[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] = &e;
+  return table;
+}();
+
 const FlagEntry* flag_entry(int flag) {
-  static const std::array<const FlagEntry*, kSlots> by_flag = [] {
-    std::array<const FlagEntry*, kSlots> table{};
-    for (const FlagEntry& e : kFlags) table[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] = &e;
-    return table;
-  }();
-  return flag >= SS_METHOD_FIRST_SLOT && flag <= SS_METHOD_LAST_SLOT ? by_flag[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)] : nullptr;
+  return flag >= SS_METHOD_FIRST_SLOT && flag <= SS_METHOD_LAST_SLOT ? kFlagEntries[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)] : nullptr;
 }
 
 }  // namespace
@@ -253,7 +254,7 @@ void sf_run_block_method(SimStruct* S, int flag) {
     ssSetErrorStatus(S, "Invalid flag encountered in simulink");
     return;
   }
-  ssMethod method = ssGetMethod(S, flag);
+  ssMethod method = S->methods[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)];  // in range: the flag has an entry
   if (!method) {
     std::string text = std::string("Unexpected call to ") + e->name;
     ssSetErrorStatus(S, text.c_str());

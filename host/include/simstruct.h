@@ -34,6 +34,17 @@ int ssGetOutputPortWidth(SimStruct* S, int port);
 DTypeId ssGetOutputPortDataType(SimStruct* S, int port);
 void* ssGetOutputPortSignal(SimStruct* S, int port);
 void ssSetInputPortOptimOpts(SimStruct* S, int port, int opts);
+// Every port at once, for code that reaches them each step: their counts,
+// each input port's signal (null for a port without direct feedthrough,
+// which only the run-time's input-signal access may refuse), and each
+// output port's buffer. Valid while the block lives.
+typedef struct ssPortTable {
+  int inputs;
+  const void* const* input_signals;
+  int outputs;
+  void* const* output_signals;
+} ssPortTable;
+ssPortTable ssGetPortTable(SimStruct* S);
 
 // Data work vectors.
 void ssSetNumDWork(SimStruct* S, int count);
