@@ -22,6 +22,7 @@ struct ChartInstance {
   uint32_t instanceNumber;  // from debugger registration
   const ChartSpec* chart_spec;    // the chart this instance runs
   const void* derived;            // the chart's derived constants, or null
+  uint64_t work_vectors_checked;  // the block's work-vector registration last found to be the chart's
 };
 
 // The instance whose info record the block's user data points at.

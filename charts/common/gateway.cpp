@@ -38,7 +38,11 @@ Step step_of(ChartInstance* chart) {
   const ChartDefinition& def = *chart->chart_spec->def;
   Step s{S, numbers_of(chart), def.position, nullptr};
   ssDWorkTable table = ssGetDWorkTable(S);
-  check_work_vectors(def, S, table);
+  // the work vectors are compared once for each time the host registers them
+  if (table.registration != chart->work_vectors_checked) {
+    check_work_vectors(def, S, table);
+    chart->work_vectors_checked = table.registration;
+  }
   s.dwork = table.data;
   s.dwork_count = table.count;
   s.event = s.bound<int32_t>(kCurrentEvent);

@@ -25,6 +25,7 @@ std::unordered_map<double, SimStruct*>& blocks_by_handle() {
   return *blocks;
 }
 double next_handle = 1000.0001;
+uint64_t last_dwork_registration = 0;  // across all blocks, so no two registrations share a number
 
 }  // namespace
 
@@ -72,6 +73,7 @@ SimStruct* block_by_handle(double handle) {
 void allocate_work_vectors(SimStruct* S) {
   S->dwork_data.clear();
   S->dwork_shapes.clear();
+  S->dwork_registration = ++last_dwork_registration;
   for (WorkVector& w : S->dwork) {
     w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
     S->dwork_data.push_back(w.bytes.data());
@@ -131,6 +133,7 @@ void ssSetNumDWork(SimStruct* S, int count) {
   check(S, "ssSetNumDWork")->dwork.assign(static_cast<size_t>(count), host::WorkVector{});
   S->dwork_data.clear();
   S->dwork_shapes.clear();
+  S->dwork_registration = ++host::last_dwork_registration;
 }
 int ssGetNumDWork(SimStruct* S) { return (int)check(S, "ssGetNumDWork")->dwork.size(); }
 void ssSetDWorkDataType(SimStruct* S, int i, DTypeId type) {
@@ -151,7 +154,8 @@ void* ssGetDWork(SimStruct* S, int i) {
 
 ssDWorkTable ssGetDWorkTable(SimStruct* S) {
   check(S, "ssGetDWorkTable");
-  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data()};
+  if (!S->dwork_registration) S->dwork_registration = ++host::last_dwork_registration;
+  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(), S->dwork_registration};
 }
 
 void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }

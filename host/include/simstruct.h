@@ -65,6 +65,7 @@ typedef struct ssDWorkTable {
   int count;
   void* const* data;
   const ssDWorkShape* shapes;
+  uint64_t registration;  // changes whenever the work vectors are registered or allocated; never 0
 } ssDWorkTable;
 ssDWorkTable ssGetDWorkTable(SimStruct* S);
 
