@@ -14,6 +14,7 @@
 #endif
 #ifdef HOST_POOL_UNDER_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define HOST_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define HOST_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
 #else
@@ -46,6 +47,10 @@ void RecordPool::reserve() {
   quarantined_ = static_cast<void**>(std::calloc(quarantine_ ? quarantine_ : 1, sizeof(void*)));
   if (!quarantined_) throw std::bad_alloc();
   first_record_ = reinterpret_cast<uintptr_t>(base) + kHeaderBytes;
+#ifdef HOST_POOL_UNDER_ASAN
+  // The leak checker reads the records for what they hold on the heap.
+  __lsan_register_root_region(base, reserved_bytes_);
+#endif
 }
 
 void* RecordPool::fresh_slot() {
