@@ -26,13 +26,10 @@ struct DecodeOptions {
   bool flush = false;
 };
 
-// Reads the capture in large blocks.
+// The capture, which the run reads in big blocks.
 struct CaptureFile {
   std::FILE* file;
-  std::vector<char> buffer = std::vector<char>(1 << 20);
-  explicit CaptureFile(const std::string& path) : file(sim::open_input(path)) {
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-  }
+  explicit CaptureFile(const std::string& path) : file(sim::open_input(path)) {}
   ~CaptureFile() {
     if (file != stdin) std::fclose(file);
   }

@@ -21,14 +21,6 @@ size_t RecordLayout::bytes() const {
 
 namespace {
 
-// Whether a failed read is a signal that only interrupted the wait: it
-// carries on unless the user asked the run to stop.
-bool read_interrupted(std::FILE* in) {
-  if (!std::ferror(in) || errno != EINTR || interrupt_requested()) return false;
-  std::clearerr(in);
-  return true;
-}
-
 void store(unsigned char* p, DTypeId type, double v) {
   switch (type) {
     case SS_UINT8: { uint8_t x = static_cast<uint8_t>(v); std::memcpy(p, &x, 1); break; }
@@ -69,11 +61,13 @@ std::string quoted(std::string_view field) { return "('" + std::string(field) + 
 }  // namespace
 
 RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout)
-    : in_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)) {}
+    : input_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)),
+      record_bytes_(layout_.bytes()) {}
 
 RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format,
                            RecordLayout layout)
-    : data_(&data), name_(std::move(name)), format_(format), layout_(std::move(layout)) {}
+    : input_(data), name_(std::move(name)), format_(format), layout_(std::move(layout)),
+      record_bytes_(layout_.bytes()) {}
 
 bool RecordReader::next(unsigned char* record) {
   bool got = format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
@@ -87,31 +81,36 @@ std::vector<unsigned char> RecordReader::unused() const {
   return bytes;
 }
 
-bool RecordReader::next_raw(unsigned char* record) {
-  size_t n = layout_.bytes(), got = std::min(n, first_.size() - first_at_);
+// The next of the bytes fed first, up to n.
+size_t RecordReader::take_first(unsigned char* record, size_t n) {
+  size_t got = std::min(n, first_.size() - first_at_);
   if (got) std::memcpy(record, first_.data() + first_at_, got);
   first_at_ += got;
-  if (data_) {
-    size_t k = std::min(n - got, data_->size() - offset_);
-    if (k) std::memcpy(record + got, data_->data() + offset_, k);  // an empty input has no data
-    offset_ += k;
+  return got;
+}
+
+// The next block of the input; false at its end (or a user interrupt).
+bool RecordReader::refill() {
+  if (!input_.streamed()) return false;
+  if (input_.fill()) return true;
+  if (input_.failed() && !interrupt_requested()) throw RecordError("cannot read " + name_ + ": " + std::strerror(errno));
+  interrupted_ = interrupt_requested();
+  return false;
+}
+
+// A record may lie across blocks; once the user asks to stop, what was
+// read is used and no more is waited for.
+bool RecordReader::next_raw(unsigned char* record) {
+  size_t n = record_bytes_, got = take_first(record, n);
+  bool stopping = false;
+  for (;;) {
+    size_t k = input_.take(record + got, n - got);
     got += k;
     input_taken_ += k;
+    if (got == n || stopping || !refill()) break;
+    stopping = interrupt_requested();
   }
-  while (in_ && got < n) {
-    size_t k = std::fread(record + got, 1, n - got, in_);
-    got += k;
-    input_taken_ += k;
-    if (k > 0 && interrupt_requested()) {  // what was read, and no more waiting
-      interrupted_ = got < n;
-      break;
-    }
-    if (k > 0 || read_interrupted(in_)) continue;
-    if (std::ferror(in_) && !interrupt_requested())
-      throw RecordError("cannot read " + name_ + ": " + std::strerror(errno));
-    interrupted_ = interrupt_requested();
-    break;
-  }
+  if (stopping && got < n) interrupted_ = true;
   if (keep_) unused_.insert(unused_.end(), record, record + got);
   bytes_ += got;
   if (got == n) return true;
@@ -119,8 +118,9 @@ bool RecordReader::next_raw(unsigned char* record) {
   return false;
 }
 
-// One line without its end, of any length; false at the end of the input
-// (at a user interrupt, with the part of a line read so far in `line`).
+// One line without its end, of any length, across blocks; false at the end
+// of the input (at a user interrupt, with the part of a line read so far in
+// `line`).
 bool RecordReader::read_line(std::string& line) {
   line.clear();
   line_ended_ = false;
@@ -129,34 +129,17 @@ bool RecordReader::read_line(std::string& line) {
     if (c == '\n') return line_ended_ = true;
     line.push_back(c);
   }
-  if (data_) {
-    if (offset_ >= data_->size()) return !line.empty();
-    const unsigned char* begin = data_->data() + offset_;
-    const void* end = std::memchr(begin, '\n', data_->size() - offset_);
-    size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - begin) : data_->size() - offset_;
-    line.append(reinterpret_cast<const char*>(begin), n);
-    line_ended_ = end != nullptr;
-    offset_ += n + (end ? 1 : 0);
-    input_taken_ += n + (end ? 1 : 0);
-    bytes_ += n + (end ? 1 : 0);
-    return true;
-  }
   for (;;) {
-    int c = std::getc(in_);
-    if (c != EOF) {
-      ++input_taken_;
-      ++bytes_;
-    }
-    if (c == '\n') return line_ended_ = true;
-    if (c != EOF) {
-      line.push_back(static_cast<char>(c));
-      continue;
-    }
-    if (read_interrupted(in_)) continue;
-    if (std::ferror(in_) && !interrupt_requested())
-      throw RecordError("cannot read " + name_ + ": " + std::strerror(errno));
-    interrupted_ = interrupt_requested();
-    return !line.empty() && !interrupted_;
+    if (input_.empty() && !refill()) return !line.empty() && !interrupted_;
+    const unsigned char* begin = input_.data();
+    const void* end = std::memchr(begin, '\n', input_.size());
+    size_t n = end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - begin) : input_.size();
+    line.append(reinterpret_cast<const char*>(begin), n);
+    n += end ? 1 : 0;
+    input_.skip(n);
+    input_taken_ += n;
+    bytes_ += n;
+    if (end) return line_ended_ = true;
   }
 }
 
@@ -235,8 +218,16 @@ bool RecordReader::next_csv(unsigned char* record) {
   }
 }
 
+namespace {
+std::vector<size_t> port_bytes(const RecordLayout& layout) {
+  std::vector<size_t> bytes;
+  for (const PortInfo& p : layout.ports) bytes.push_back(p.bytes());
+  return bytes;
+}
+}  // namespace
+
 RecordWriter::RecordWriter(std::FILE* out, std::string name, RecordFormat format, RecordLayout layout)
-    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)) {
+    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {
   if (format_ != RecordFormat::csv) return;
   line_.text(kStepColumn).text(kTimeColumn);
   for (const std::string& column : column_names(layout_.ports)) line_.text(column);
@@ -245,16 +236,16 @@ RecordWriter::RecordWriter(std::FILE* out, std::string name, RecordFormat format
 }
 
 void RecordWriter::write(const unsigned char* record, long step, double time) {
-  std::vector<const void*> ports;
-  for (const PortInfo& p : layout_.ports) {
-    ports.push_back(record);
-    record += p.bytes();
+  record_ports_.clear();
+  for (size_t bytes : port_bytes_) {
+    record_ports_.push_back(record);
+    record += bytes;
   }
-  write(ports, step, time);
+  write(record_ports_, step, time);
 }
 
 RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout)
-    : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)) {}
+    : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {}
 
 void RecordWriter::put(const void* bytes, size_t n) {
   if (!write_fails() && std::fwrite(bytes, 1, n, out_) == n) {
@@ -269,15 +260,15 @@ void RecordWriter::put(const void* bytes, size_t n) {
 void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {
   ++records_;
   if (data_) {
-    for (size_t k = 0; k < layout_.ports.size(); ++k) {
+    for (size_t k = 0; k < port_bytes_.size(); ++k) {
       const auto* p = static_cast<const unsigned char*>(ports[k]);
-      data_->insert(data_->end(), p, p + layout_.ports[k].bytes());
-      bytes_ += layout_.ports[k].bytes();
+      data_->insert(data_->end(), p, p + port_bytes_[k]);
+      bytes_ += port_bytes_[k];
     }
     return;
   }
   if (format_ == RecordFormat::raw) {
-    for (size_t k = 0; k < layout_.ports.size(); ++k) put(ports[k], layout_.ports[k].bytes());
+    for (size_t k = 0; k < port_bytes_.size(); ++k) put(ports[k], port_bytes_[k]);
     return;
   }
   line_.integer(step).number(time);

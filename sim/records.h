@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/block_input.h"
 #include "sim/chart_catalog.h"
 #include "sim/csv_format.h"
 
@@ -36,7 +37,8 @@ struct RecordError : std::runtime_error {
 };
 
 // Reads records from a stream (a file or standard input) or from bytes in
-// memory.
+// memory. A stream is read in big blocks (sim/block_input.h): a record or
+// a csv line may lie across two of them.
 class RecordReader {
  public:
   RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout);
@@ -66,21 +68,25 @@ class RecordReader {
   uint64_t taken() const { return first_at_ + input_taken_; }
   uint64_t input_taken() const { return input_taken_; }
   size_t fed_first() const { return first_.size(); }
+  // Bytes of a stream read ahead of the records taken: read, and not yet
+  // in any record.
+  std::vector<unsigned char> read_ahead() const { return {input_.data(), input_.data() + input_.size()}; }
 
  private:
   bool next_raw(unsigned char* record);
   bool next_csv(unsigned char* record);
   bool read_line(std::string& line);
+  size_t take_first(unsigned char* record, size_t n);
+  bool refill();
   void read_header();
   void read_values(unsigned char* record);
   [[noreturn]] void refuse(const std::string& what) const;
 
-  std::FILE* in_ = nullptr;
-  const std::vector<unsigned char>* data_ = nullptr;
-  size_t offset_ = 0;  // into data_
+  BlockInput input_;
   std::string name_;
   RecordFormat format_;
   RecordLayout layout_;
+  size_t record_bytes_;
   size_t trailing_ = 0;
   long line_ = 0;
   bool interrupted_ = false;
@@ -121,6 +127,8 @@ class RecordWriter {
   std::string name_;
   RecordFormat format_;
   RecordLayout layout_;
+  std::vector<size_t> port_bytes_;  // of each port of the layout
+  std::vector<const void*> record_ports_;  // where each port lies in a record written whole
   uint64_t records_ = 0, bytes_ = 0;
   CsvLine line_;  // the csv line being written
 };

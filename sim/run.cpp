@@ -19,28 +19,30 @@ namespace sim {
 
 namespace {
 
-// Big blocks, so that a long capture costs few reads; output a pipe's
-// capacity at a time, so that a program reading it runs alongside.
-constexpr size_t kInputBuffer = 1 << 20, kOutputBuffer = 1 << 16;
+// Output a pipe's capacity at a time, so that a program reading it runs
+// alongside. (Inputs are read in big blocks by their readers.)
+constexpr size_t kOutputBuffer = 1 << 16;
 // The most a pipe's waiting bytes add to a snapshot file at an interrupt.
 constexpr size_t kWaitingInputLimit = size_t{16} << 20;
 
-// A stream's buffer lives with the run that opens it; standard input and
-// output outlive every run (they are flushed at the process's exit, after
-// every destructor), so theirs are static arrays that are never freed.
-void buffer_stream(std::FILE* f, bool input, std::vector<char>& buffer) {
-  static char standard_input[kInputBuffer], standard_output[kOutputBuffer];
-  static bool buffered[2] = {false, false};
-  if (f == stdin || f == stdout) {
-    if (!buffered[input]) {
-      if (input) std::setvbuf(f, standard_input, _IOFBF, sizeof standard_input);
-      else std::setvbuf(f, standard_output, _IOFBF, sizeof standard_output);
-    }
-    buffered[input] = true;
+// A stream's buffer lives with the run that opens it; standard output
+// outlives every run (it is flushed at the process's exit, after every
+// destructor), so its buffer is a static array that is never freed.
+void buffer_output(std::FILE* f, std::vector<char>& buffer) {
+  static char standard_output[kOutputBuffer];
+  static bool buffered = false;
+  if (f == stdout) {
+    if (!buffered) std::setvbuf(f, standard_output, _IOFBF, sizeof standard_output);
+    buffered = true;
     return;
   }
-  buffer.resize(input ? kInputBuffer : kOutputBuffer);
+  buffer.resize(kOutputBuffer);
   std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+}
+
+bool is_pipe(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
 std::optional<uint64_t> regular_file_size(std::FILE* f) {
@@ -66,7 +68,6 @@ struct Run::OpenSource {
   explicit OpenSource(const Source& d) : def(d) {}
   const Source& def;
   std::FILE* file = nullptr;
-  std::vector<char> buffer;
   std::unique_ptr<RecordReader> reader;
   std::vector<unsigned char> record;
   std::vector<std::pair<void*, size_t>> targets;  // input port buffers, in record order
@@ -175,7 +176,6 @@ void Run::open_source(const Source& s) {
     open->size = s.data.size();
   } else {
     open->file = open_input(s.file);
-    buffer_stream(open->file, true, open->buffer);
     open->reader = std::make_unique<RecordReader>(open->file, stream_name(s.file, true), s.format, layout);
     open->size = regular_file_size(open->file);
   }
@@ -195,7 +195,7 @@ void Run::open_sink(const Sink& s) {
   } else {
     if (s.file != "-") open->output = std::make_unique<OutputFile>(s.file);
     std::FILE* f = open->output ? open->output->stream() : stdout;
-    buffer_stream(f, false, open->buffer);
+    buffer_output(f, open->buffer);
     open->writer = std::make_unique<RecordWriter>(f, stream_name(s.file, false), s.format, layout);
   }
   sinks_.push_back(std::move(open));
@@ -319,8 +319,12 @@ std::string Run::save_state(size_t block, bool interrupted, bool ended_early) {
   OpenSource* source = source_kept_by(block);
   std::vector<unsigned char> kept = source ? source->reader->unused() : std::vector<unsigned char>();
   uint64_t read = source ? source->reader->input_taken() : 0;
-  if (source && interrupted && source->file) {
-    std::vector<unsigned char> waiting = read_waiting_input(source->file, kWaitingInputLimit);
+  if (source && interrupted && source->file && is_pipe(source->file)) {
+    // What the reader read ahead, then what still waits in the pipe.
+    std::vector<unsigned char> waiting = source->reader->read_ahead();
+    size_t room = kWaitingInputLimit - std::min(kWaitingInputLimit, waiting.size());
+    std::vector<unsigned char> in_pipe = read_waiting_input(source->file, room);
+    waiting.insert(waiting.end(), in_pipe.begin(), in_pipe.end());
     kept.insert(kept.end(), waiting.begin(), waiting.end());
     read += waiting.size();
   }

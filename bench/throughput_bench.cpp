@@ -1,0 +1,173 @@
+// Whole captures end to end: a warm 100 MB capture of the link (a file in
+// the page cache) through decode_capture, through a model of the assembler
+// feeding the decoder with a raw sink, through `brimlow decode`, and
+// through `brimlow block Brimlow 6 | brimlow block Brimlow 5`. Throughput
+// counts capture bytes. In-process runs count processor time; a command's
+// run counts its own processor time, and the pipe counts wall time, since
+// its two processes run side by side. max_rss_MB is the largest resident
+// memory of a run's process.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "sim/decoders/link_frames.h"
+#include "sim/install_paths.h"
+#include "sim/run.h"
+
+namespace {
+
+constexpr size_t kCaptureBytes = 100'000'000;
+
+sim::Module& module() {
+  static sim::Module m;
+  return m;
+}
+
+// Frames back to back with random payloads, and now and then a stray byte
+// between two frames, so that frames fall anywhere in a chunk.
+std::vector<unsigned char> capture_bytes() {
+  std::mt19937_64 random(16);
+  std::vector<unsigned char> s;
+  s.reserve(kCaptureBytes + 84);
+  while (s.size() < kCaptureBytes) {
+    s.insert(s.end(), {171, 171, 170});
+    for (int i = 0; i < 80; ++i) s.push_back(static_cast<unsigned char>(random()));
+    if (random() % 8 == 0) s.push_back(5);
+  }
+  s.resize(kCaptureBytes);
+  return s;
+}
+
+// The capture's file, written once per benchmark process and removed at its exit.
+const std::string& capture_file() {
+  static std::string path = [] {
+    const char* folder = std::getenv("TMPDIR");
+    std::string name = std::string(folder && *folder ? folder : "/tmp") + "/brimlow-capture-XXXXXX";
+    int fd = mkstemp(name.data());
+    std::vector<unsigned char> bytes = capture_bytes();
+    bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (fd >= 0) close(fd);
+    if (!written) {
+      std::fprintf(stderr, "cannot write the benchmark's capture %s\n", name.c_str());
+      std::exit(1);
+    }
+    std::atexit([] { std::remove(capture_file().c_str()); });
+    return name;
+  }();
+  return path;
+}
+
+void count_capture(benchmark::State& st) {
+  st.SetBytesProcessed(st.iterations() * static_cast<int64_t>(kCaptureBytes));
+}
+
+void BM_DecodeCapture100MB(benchmark::State& st) {
+  const std::string& path = capture_file();
+  long frames = 0;
+  for (auto _ : st) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    sim::CaptureSummary s = sim::decode_capture(module(), in, path, [&](const sim::CaptureFrame&) { ++frames; });
+    std::fclose(in);
+    if (s.outcome.failure != sim::RunFailure::none) st.SkipWithError("the capture did not decode");
+  }
+  benchmark::DoNotOptimize(frames);
+  count_capture(st);
+}
+BENCHMARK(BM_DecodeCapture100MB)->Unit(benchmark::kMillisecond);
+
+sim::ModelBlock link_block(const std::string& name, double chart) {
+  return {name, "Bench/Link/" + name, "Brimlow", chart, -1, {}, "", ""};
+}
+
+// The capture file into an assembler, its frames into a decoder, the
+// decoder's values to /dev/null.
+sim::Model link_model() {
+  sim::Model model;
+  model.blocks = {link_block("assembler", 6), link_block("decoder", 5)};
+  model.connections = {{{"assembler", "frameOut"}, {"decoder", "frameIn"}}};
+  model.sources.push_back({"capture", {{"assembler", "dataIn"}}, capture_file(), {}, sim::RecordFormat::raw,
+                           sim::SourceEnd::stop});
+  model.sinks.push_back({"values", {{"decoder", "frameOut"}}, "/dev/null", sim::RecordFormat::raw});
+  return model;
+}
+
+void BM_LinkModel100MB(benchmark::State& st) {
+  sim::Model model = link_model();
+  for (auto _ : st) {
+    sim::Run run(module(), model);
+    sim::RunOutcome outcome = sim::run_to_end(run);
+    if (outcome.failure != sim::RunFailure::none) st.SkipWithError("the model did not run to its end");
+  }
+  count_capture(st);
+}
+BENCHMARK(BM_LinkModel100MB)->Unit(benchmark::kMillisecond);
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+struct Finished {
+  bool ok = false;
+  double cpu_seconds = 0;  // the command's processes, user and system
+  double max_rss_mb = 0;
+};
+
+// Runs a shell command line and waits for it.
+Finished run_command(const std::string& line) {
+  rusage before{};
+  getrusage(RUSAGE_CHILDREN, &before);
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return {};
+  rusage after{};
+  getrusage(RUSAGE_CHILDREN, &after);
+  double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, cpu, static_cast<double>(after.ru_maxrss) / 1024};
+}
+
+std::string command_line_program() { return sim::own_folder() + "/brimlow"; }
+
+// `brimlow decode` on the capture, csv (its default) or raw values, to
+// /dev/null: the command's processor time.
+void BM_DecodeCommand100MB(benchmark::State& st) {
+  std::string format = st.range(0) ? "raw" : "csv";
+  std::string line = command_line_program() + " decode " + capture_file() + " --out-format " + format +
+                     " --out /dev/null 2>/dev/null";
+  Finished f;
+  for (auto _ : st) {
+    f = run_command(line);
+    if (!f.ok) st.SkipWithError(("cannot run " + line).c_str());
+    st.SetIterationTime(f.cpu_seconds);
+  }
+  st.counters["max_rss_MB"] = f.max_rss_mb;
+  count_capture(st);
+}
+BENCHMARK(BM_DecodeCommand100MB)->ArgName("raw")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The assembler's frames through a pipe into the decoder, two processes:
+// wall time.
+void BM_PipeBlock6ToBlock5(benchmark::State& st) {
+  std::string brimlow = command_line_program();
+  std::string line = brimlow + " block Brimlow 6 --in " + capture_file() + " 2>/dev/null | " + brimlow +
+                     " block Brimlow 5 --out /dev/null";
+  Finished f;
+  for (auto _ : st) {
+    f = run_command(line);
+    if (!f.ok) st.SkipWithError(("cannot run " + line).c_str());
+  }
+  st.counters["max_rss_MB"] = f.max_rss_mb;
+  count_capture(st);
+}
+BENCHMARK(BM_PipeBlock6ToBlock5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
