@@ -248,10 +248,30 @@ RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {}
 
 void RecordWriter::put(const void* bytes, size_t n) {
-  if (!write_fails() && std::fwrite(bytes, 1, n, out_) == n) {
-    bytes_ += n;
-    return;
+  bytes_ += n;
+  if (staged_.size() + n > stage_limit_) flush();
+  if (n >= stage_limit_) return write_out(bytes, n);
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  staged_.insert(staged_.end(), b, b + n);
+}
+
+void RecordWriter::flush() {
+  if (staged_.empty()) return;
+  try {
+    write_out(staged_.data(), staged_.size());
+    if (write_fails() || std::fflush(out_) != 0) fail_write();
+  } catch (...) {
+    staged_.clear();  // the stream failed: its error is told once
+    throw;
   }
+  staged_.clear();
+}
+
+void RecordWriter::write_out(const void* bytes, size_t n) {
+  if (write_fails() || std::fwrite(bytes, 1, n, out_) != n) fail_write();
+}
+
+void RecordWriter::fail_write() const {
   std::string text = "cannot write " + name_ + ": " + std::strerror(errno);
   if (errno == EPIPE) throw OutputClosed(text);
   throw RecordError(text);

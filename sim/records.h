@@ -120,8 +120,20 @@ class RecordWriter {
   uint64_t records() const { return records_; }
   uint64_t bytes() const { return bytes_; }
 
+  // Keeps up to `bytes` bytes of records and writes them to the stream a
+  // block at a time, so that a record costs no call into the stream; the
+  // owner calls flush() before it flushes or closes the stream.
+  void stage(size_t bytes) {
+    staged_.reserve(bytes);
+    stage_limit_ = bytes;
+  }
+  // Writes the bytes kept to the stream and flushes it.
+  void flush();
+
  private:
   void put(const void* bytes, size_t n);
+  void write_out(const void* bytes, size_t n);
+  [[noreturn]] void fail_write() const;
   std::FILE* out_ = nullptr;
   std::vector<unsigned char>* data_ = nullptr;
   std::string name_;
@@ -129,6 +141,8 @@ class RecordWriter {
   RecordLayout layout_;
   std::vector<size_t> port_bytes_;  // of each port of the layout
   std::vector<const void*> record_ports_;  // where each port lies in a record written whole
+  std::vector<unsigned char> staged_;      // bytes kept for the stream
+  size_t stage_limit_ = 0;
   uint64_t records_ = 0, bytes_ = 0;
   CsvLine line_;  // the csv line being written
 };

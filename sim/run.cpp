@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,14 @@ void buffer_output(std::FILE* f, std::vector<char>& buffer) {
 bool is_pipe(std::FILE* f) {
   struct stat st;
   return fstat(fileno(f), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+// A pipe between two runs holds this much, so that neither waits on the
+// other at every block; where the system allows less, it stays as it is.
+constexpr int kPipeBytes = 1 << 20;
+void widen_pipe(std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISFIFO(st.st_mode)) fcntl(fileno(f), F_SETPIPE_SZ, kPipeBytes);
 }
 
 std::optional<uint64_t> regular_file_size(std::FILE* f) {
@@ -176,6 +185,7 @@ void Run::open_source(const Source& s) {
     open->size = s.data.size();
   } else {
     open->file = open_input(s.file);
+    widen_pipe(open->file);
     open->reader = std::make_unique<RecordReader>(open->file, stream_name(s.file, true), s.format, layout);
     open->size = regular_file_size(open->file);
   }
@@ -196,7 +206,9 @@ void Run::open_sink(const Sink& s) {
     if (s.file != "-") open->output = std::make_unique<OutputFile>(s.file);
     std::FILE* f = open->output ? open->output->stream() : stdout;
     buffer_output(f, open->buffer);
+    widen_pipe(f);
     open->writer = std::make_unique<RecordWriter>(f, stream_name(s.file, false), s.format, layout);
+    open->writer->stage(kOutputBuffer);
   }
   sinks_.push_back(std::move(open));
 }
@@ -334,6 +346,8 @@ std::string Run::save_state(size_t block, bool interrupted, bool ended_early) {
 }
 
 std::vector<std::string> Run::finish(bool interrupted, bool ended_early) {
+  for (auto& s : sinks_)
+    if (s->output) s->writer->flush();
   std::vector<std::string> notes;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     if (!state_files_[i]) continue;
@@ -368,7 +382,9 @@ void Run::terminate() { engine_.terminate(); }
 
 void Run::flush() {
   for (auto& s : sinks_) {
-    if (s->def.file != "-" || (!write_fails() && std::fflush(stdout) == 0)) continue;
+    if (s->def.file != "-") continue;
+    s->writer->flush();
+    if (!write_fails() && std::fflush(stdout) == 0) continue;
     std::string text = "cannot write standard output: " + std::string(std::strerror(errno));
     if (errno == EPIPE) throw OutputClosed(text);
     throw RecordError(text);
