@@ -1,7 +1,8 @@
 // Whole captures end to end: a warm 100 MB capture of the link (a file in
 // the page cache) through decode_capture, through a model of the assembler
 // feeding the decoder with a raw sink, through `brimlow decode`, and
-// through `brimlow block Brimlow 6 | brimlow block Brimlow 5`. Throughput
+// through `brimlow block Brimlow 6 | brimlow block Brimlow 5`; and the
+// block road alone over the same bytes, the bound the others approach. Throughput
 // counts capture bytes. In-process runs count processor time; a command's
 // run counts its own processor time, and the pipe counts wall time, since
 // its two processes run side by side. max_rss_MB is the largest resident
@@ -14,11 +15,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "sim/decoders/link_frames.h"
+#include "sim/engine.h"
 #include "sim/install_paths.h"
 #include "sim/run.h"
 
@@ -109,6 +112,28 @@ void BM_LinkModel100MB(benchmark::State& st) {
   count_capture(st);
 }
 BENCHMARK(BM_LinkModel100MB)->Unit(benchmark::kMillisecond);
+
+// The road alone over the same capture from memory: the assembler and the
+// decoder stepped by the engine, each chunk copied to the assembler's
+// input. What a run adds to this is its sources, sinks and observers.
+void BM_LinkRoad100MB(benchmark::State& st) {
+  std::vector<unsigned char> bytes = capture_bytes();
+  for (auto _ : st) {
+    sim::Engine engine(module());
+    sim::Block& assembler = engine.add_block(sim::block_of("Brimlow", 6, "Bench/Link/assembler"));
+    sim::Block& decoder = engine.add_block(sim::block_of("Brimlow", 5, "Bench/Link/decoder"));
+    engine.connect(assembler, 1, decoder, 0);
+    engine.start();
+    for (size_t at = 0; at + 83 <= bytes.size(); at += 83) {
+      std::memcpy(assembler.input(0), bytes.data() + at, 83);
+      engine.step();
+    }
+    benchmark::DoNotOptimize(decoder.output(1));
+    engine.terminate();
+  }
+  count_capture(st);
+}
+BENCHMARK(BM_LinkRoad100MB)->Unit(benchmark::kMillisecond);
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 

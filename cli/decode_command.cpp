@@ -14,6 +14,7 @@
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/input_file.h"
+#include "sim/output_file.h"
 
 namespace cli {
 
@@ -50,6 +51,7 @@ void print_summary(const sim::CaptureSummary& s) {
 
 int run_decode(const DecodeOptions& o) {
   CaptureFile capture(o.capture);
+  if (o.out == "-") sim::buffer_standard_output();
   OutputFile out(o.out);
   bool csv = o.out_format == "csv";
   sim::CsvLine line;

@@ -44,9 +44,23 @@ OutputFile::OutputFile(std::string path) : name_(std::move(path)) {
     target_ = name_;
     file_ = write_fails() ? nullptr : std::fopen(name_.c_str(), "wb");
     if (!file_) fail_write();
+    buffer();
     return;
   }
   open_temporary(exists ? st.st_mode & 07777 : new_file_mode());
+  buffer();
+}
+
+void buffer_standard_output() {
+  static char buffer[kOutputBlockBytes];
+  static bool buffered = false;
+  if (!buffered) std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  buffered = true;
+}
+
+void OutputFile::buffer() {
+  buffer_ = std::make_unique_for_overwrite<char[]>(kOutputBlockBytes);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kOutputBlockBytes);
 }
 
 void OutputFile::open_temporary(unsigned mode) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +24,14 @@ struct OutputError : std::runtime_error {
 struct OutputClosed : OutputError {
   using OutputError::OutputError;
 };
+
+// What a product's output stream keeps before it writes: a pipe's capacity,
+// so that a program reading the pipe runs alongside.
+constexpr size_t kOutputBlockBytes = size_t{1} << 16;
+
+// Gives standard output a buffer of that size, before its first write. The
+// buffer outlives every run: the stream is flushed at the process's exit.
+void buffer_standard_output();
 
 class OutputFile {
  public:
@@ -51,10 +60,12 @@ class OutputFile {
 
  private:
   void open_temporary(unsigned mode);
+  void buffer();
 
   std::string name_, target_;
   std::string temporary_;  // empty when the target is written in place
   std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's: writes go out a block at a time
 };
 
 }  // namespace sim

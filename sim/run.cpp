@@ -20,26 +20,8 @@ namespace sim {
 
 namespace {
 
-// Output a pipe's capacity at a time, so that a program reading it runs
-// alongside. (Inputs are read in big blocks by their readers.)
-constexpr size_t kOutputBuffer = 1 << 16;
 // The most a pipe's waiting bytes add to a snapshot file at an interrupt.
 constexpr size_t kWaitingInputLimit = size_t{16} << 20;
-
-// A stream's buffer lives with the run that opens it; standard output
-// outlives every run (it is flushed at the process's exit, after every
-// destructor), so its buffer is a static array that is never freed.
-void buffer_output(std::FILE* f, std::vector<char>& buffer) {
-  static char standard_output[kOutputBuffer];
-  static bool buffered = false;
-  if (f == stdout) {
-    if (!buffered) std::setvbuf(f, standard_output, _IOFBF, sizeof standard_output);
-    buffered = true;
-    return;
-  }
-  buffer.resize(kOutputBuffer);
-  std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
-}
 
 bool is_pipe(std::FILE* f) {
   struct stat st;
@@ -93,7 +75,6 @@ struct Run::OpenSink {
   explicit OpenSink(const Sink& d) : def(d) {}
   const Sink& def;
   std::unique_ptr<OutputFile> output;  // a sink with a file; standard output is written as it goes
-  std::vector<char> buffer;
   std::vector<unsigned char> data;  // a sink without a file
   std::unique_ptr<RecordWriter> writer;
   std::vector<const void*> ports;
@@ -205,10 +186,10 @@ void Run::open_sink(const Sink& s) {
   } else {
     if (s.file != "-") open->output = std::make_unique<OutputFile>(s.file);
     std::FILE* f = open->output ? open->output->stream() : stdout;
-    buffer_output(f, open->buffer);
+    if (f == stdout) buffer_standard_output();
     widen_pipe(f);
     open->writer = std::make_unique<RecordWriter>(f, stream_name(s.file, false), s.format, layout);
-    open->writer->stage(kOutputBuffer);
+    open->writer->stage(kOutputBlockBytes);
   }
   sinks_.push_back(std::move(open));
 }
