@@ -1,16 +1,13 @@
 // Whole captures end to end: a warm 100 MB capture of the link (a file in
 // the page cache) through decode_capture, through a model of the assembler
-// feeding the decoder with a raw sink, through `brimlow decode`, and
-// through `brimlow block Brimlow 6 | brimlow block Brimlow 5`; and the
-// block road alone over the same bytes, the bound the others approach. Throughput
-// counts capture bytes. In-process runs count processor time; a command's
-// run counts its own processor time, and the pipe counts wall time, since
+// feeding the decoder with a raw sink, and through `brimlow block Brimlow 6
+// | brimlow block Brimlow 5`; and the block road alone over the same bytes,
+// the bound the others approach. Throughput counts capture bytes.
+// In-process runs count processor time; the pipe counts wall time, since
 // its two processes run side by side. max_rss_MB is the largest resident
-// memory of a run's process.
+// memory of its processes.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/engine.h"
 #include "sim/install_paths.h"
@@ -135,49 +133,7 @@ void BM_LinkRoad100MB(benchmark::State& st) {
 }
 BENCHMARK(BM_LinkRoad100MB)->Unit(benchmark::kMillisecond);
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-struct Finished {
-  bool ok = false;
-  double cpu_seconds = 0;  // the command's processes, user and system
-  double max_rss_mb = 0;
-};
-
-// Runs a shell command line and waits for it.
-Finished run_command(const std::string& line) {
-  rusage before{};
-  getrusage(RUSAGE_CHILDREN, &before);
-  pid_t pid = fork();
-  if (pid == 0) {
-    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return {};
-  rusage after{};
-  getrusage(RUSAGE_CHILDREN, &after);
-  double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) - seconds(before.ru_stime);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, cpu, static_cast<double>(after.ru_maxrss) / 1024};
-}
-
 std::string command_line_program() { return sim::own_folder() + "/brimlow"; }
-
-// `brimlow decode` on the capture, csv (its default) or raw values, to
-// /dev/null: the command's processor time.
-void BM_DecodeCommand100MB(benchmark::State& st) {
-  std::string format = st.range(0) ? "raw" : "csv";
-  std::string line = command_line_program() + " decode " + capture_file() + " --out-format " + format +
-                     " --out /dev/null 2>/dev/null";
-  Finished f;
-  for (auto _ : st) {
-    f = run_command(line);
-    if (!f.ok) st.SkipWithError(("cannot run " + line).c_str());
-    st.SetIterationTime(f.cpu_seconds);
-  }
-  st.counters["max_rss_MB"] = f.max_rss_mb;
-  count_capture(st);
-}
-BENCHMARK(BM_DecodeCommand100MB)->ArgName("raw")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The assembler's frames through a pipe into the decoder, two processes:
 // wall time.
@@ -185,12 +141,12 @@ void BM_PipeBlock6ToBlock5(benchmark::State& st) {
   std::string brimlow = command_line_program();
   std::string line = brimlow + " block Brimlow 6 --in " + capture_file() + " 2>/dev/null | " + brimlow +
                      " block Brimlow 5 --out /dev/null";
-  Finished f;
+  bench::ProcessFigures f;
   for (auto _ : st) {
-    f = run_command(line);
-    if (!f.ok) st.SkipWithError(("cannot run " + line).c_str());
+    f = bench::run_to_end({"/bin/sh", "-c", line});
+    if (f.status != 0) st.SkipWithError(("cannot run " + line).c_str());
   }
-  st.counters["max_rss_MB"] = f.max_rss_mb;
+  st.counters["max_rss_MB"] = f.peak_resident_bytes / (1 << 20);
   count_capture(st);
 }
 BENCHMARK(BM_PipeBlock6ToBlock5)->UseRealTime()->Unit(benchmark::kMillisecond);
