@@ -4,8 +4,7 @@
 // | brimlow block Brimlow 5`; and the block road alone over the same bytes,
 // the bound the others approach. Throughput counts capture bytes.
 // In-process runs count processor time; the pipe counts wall time, since
-// its two processes run side by side. max_rss_MB is the largest resident
-// memory of its processes.
+// its two processes run side by side.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -146,7 +145,6 @@ void BM_PipeBlock6ToBlock5(benchmark::State& st) {
     f = bench::run_to_end({"/bin/sh", "-c", line});
     if (f.status != 0) st.SkipWithError(("cannot run " + line).c_str());
   }
-  st.counters["max_rss_MB"] = f.peak_resident_bytes / (1 << 20);
   count_capture(st);
 }
 BENCHMARK(BM_PipeBlock6ToBlock5)->UseRealTime()->Unit(benchmark::kMillisecond);
