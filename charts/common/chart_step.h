@@ -70,6 +70,10 @@ inline int cover(const Step& s, int kind, int point, int outcome) {
 inline bool decision(const Step& s, int point, bool outcome) { return cover(s, SF_COV_DECISION, point, outcome) != 0; }
 inline bool condition(const Step& s, int point, bool outcome) { return cover(s, SF_COV_CONDITION, point, outcome) != 0; }
 
+// Neither the debugger nor the coverage recorder listens: a body may take a
+// loop without hooks until a switch changes.
+inline bool unheard() { return !sf_debugger_listening() && !sf_coverage_recording(); }
+
 // The integer check: the value truncated toward zero; a fraction (or a
 // value that is not a number) is reported as "non_integer_error".
 inline double integer(const Step& s, const char* expression, double v) {
@@ -111,13 +115,16 @@ class LoopPolls {
   ~LoopPolls() { sf_switches.polls += passes_; }
   LoopPolls(const LoopPolls&) = delete;
   LoopPolls& operator=(const LoopPolls&) = delete;
-  void poll() {
+  // True when the poll took the slow road (which may change any switch).
+  bool poll() {
     ++passes_;
     if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED)) {
       sf_switches.polls += passes_;
       passes_ = 0;
       sf_interrupt_poll_slow(S_);
+      return true;
     }
+    return false;
   }
 
  private:

@@ -26,7 +26,7 @@ using namespace c6;
 
 // First use: an empty variable gets its initial value, all zeros.
 template <class T>
-void first_use(const Step& s, int test_line, int assign_line, int point, Persistent<T> v, int width) {
+[[gnu::always_inline]] inline void first_use(const Step& s, int test_line, int assign_line, int point, Persistent<T> v, int width) {
   line(s, test_line);
   if (decision(s, point, !*v.not_empty)) {
     line(s, assign_line);
@@ -39,14 +39,14 @@ void first_use(const Step& s, int test_line, int assign_line, int point, Persist
 // decision `point`, conditions 2 * compound and 2 * compound + 1, and the
 // compound decision `compound`.
 template <class Second>
-bool both(const Step& s, int point, int compound, bool first, Second second) {
+[[gnu::always_inline]] inline bool both(const Step& s, int point, int compound, bool first, Second second) {
   bool outcome = condition(s, 2 * compound, first) && condition(s, 2 * compound + 1, second());
   cover(s, SF_COV_MCDC, compound, outcome);
   return decision(s, point, outcome);
 }
 
 // buffer(i).
-uint8_t byte_at(const Step& s, const uint8_t* buffer, double i) {
+[[gnu::always_inline]] inline uint8_t byte_at(const Step& s, const uint8_t* buffer, double i) {
   return buffer[index(s, "buffer", i, 1, kBufferLength, 1, 0) - 1];
 }
 

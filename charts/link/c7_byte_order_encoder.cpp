@@ -26,9 +26,48 @@ Value reversed(const uint8_t* vec) {
   std::memcpy(v.bytes, &word, sizeof word);
   return v;
 }
+
+// Passes first..kValues of the encoding loop, each value from in to out
+// through vec; Quiet leaves out the hooks and returns the next pass when a
+// slow poll turns a listener on, 0 when the loop is done.
+template <bool Quiet>
+[[gnu::always_inline]] inline int encode_values(const Step& s, const uint8_t (*in)[kValueBytes],
+                                                uint8_t (*out)[kValueBytes], uint8_t* vec, int first,
+                                                LoopPolls& polls) {
+#pragma GCC unroll 40
+  for (int value = first; value <= kValues; ++value) {
+    double k = value;
+    if constexpr (!Quiet) cover(s, SF_COV_FOR, 0, 1);
+    if constexpr (!Quiet) line(s, 10);
+    std::memcpy(vec, in[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
+    if constexpr (!Quiet) line(s, 11);
+    uint8_t* to = out[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
+    std::memcpy(to, reversed(vec).bytes, kValueBytes);
+    if (polls.poll() && Quiet && !unheard()) return value + 1;
+  }
+  return 0;
+}
+
+// Nobody listens: the values go straight from the input, each pass
+// written before it is read, so the output needs no zeroing.
+void quiet_body(const Step& s) {
+  using Frame = const uint8_t(*)[kValueBytes];
+  uint8_t vec[kValueBytes];
+  uint8_t frameOut[kValues][kValueBytes];
+  LoopPolls polls(s);
+  int next = encode_values<true>(s, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec, 1, polls);
+  if (next) {
+    encode_values<false>(s, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec, next, polls);
+    cover(s, SF_COV_FOR, 0, 0);
+    line(s, -11);
+  }
+  std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
+  if (next) entry(s, kExitBody);
+}
 }  // namespace
 
 void c7_Brimlow_body(const Step& s) {
+  if (unheard()) return quiet_body(s);
   entry(s, kEntryBody);
   uint8_t frameIn[kValues][kValueBytes];
   std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
@@ -46,18 +85,7 @@ void c7_Brimlow_body(const Step& s) {
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 7);
   LoopPolls polls(s);
-  // Unrolled, every position below is a constant and its checks fold away.
-#pragma GCC unroll 40
-  for (int value = 1; value <= kValues; ++value) {
-    double k = value;
-    cover(s, SF_COV_FOR, 0, 1);
-    line(s, 10);
-    std::memcpy(vec, frameIn[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
-    line(s, 11);
-    uint8_t* out = frameOut[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
-    std::memcpy(out, reversed(vec).bytes, kValueBytes);
-    polls.poll();
-  }
+  encode_values<false>(s, frameIn, frameOut, vec, 1, polls);
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -11);
   scope.close();
