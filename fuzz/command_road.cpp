@@ -21,7 +21,7 @@ int run_command_road(const uint8_t* data, size_t size) {
     std::vector<const mxArray*> prhs(call.args.begin(), call.args.end());
     host::MexOutcome outcome = host::call_mex_function(testing_support::shared_module().entry(), call.nlhs, plhs,
                                                        static_cast<int>(prhs.size()), prhs.data());
-    if (!outcome.ok && outcome.error.empty()) fuzz::finding("command road: a call ended with an empty error text");
+    if (!outcome.ok && outcome.error().empty()) fuzz::finding("command road: a call ended with an empty error text");
     for (mxArray* answer : plhs) mxDestroyArray(answer);
   }
   fuzz::expect_back_at(before, "command road");

@@ -74,10 +74,10 @@ void Engine::call(Block& block, int flag) {
   host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);
   const char* status = outcome.ok && S->has_error ? S->error_status.c_str() : nullptr;
   if (call_observer_) {
-    std::string text = outcome.ok ? (status ? status : "") : outcome.error;
+    std::string text = outcome.ok ? (status ? status : "") : outcome.error();
     call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
   }
-  if (!outcome.ok) throw SimulationError(S->path, outcome.error);
+  if (!outcome.ok) throw SimulationError(S->path, outcome.error());
   if (status) throw SimulationError(S->path, status);
 }
 
@@ -151,7 +151,7 @@ mxArray* command(Module& module, const std::vector<const mxArray*>& args) {
       host::call_mex_function(module.entry(), 1, plhs, static_cast<int>(prhs.size()), prhs.data());
   if (!outcome.ok) {
     mxDestroyArray(plhs[0]);
-    throw SimulationError("command", outcome.error);
+    throw SimulationError("command", outcome.error());
   }
   return plhs[0];
 }

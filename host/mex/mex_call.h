@@ -10,17 +10,20 @@ namespace host {
 
 using MexFunction = void (*)(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
+// The text of the last error that a trapped call left pending.
+const std::string& last_error();
+const std::string& last_error_identifier();
+
+// A call's result. A failed call's texts are kept as the last error, so a
+// call that succeeds builds no string; read them before the next call.
 struct MexOutcome {
   bool ok = true;
-  std::string error;       // the MATLAB error text when !ok
-  std::string identifier;  // its identifier, when it has one
+  const std::string& error() const { return last_error(); }            // the MATLAB error text when !ok
+  const std::string& identifier() const { return last_error_identifier(); }  // its identifier, when it has one
 };
 
 MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
 
-// The text of the last error that a trapped call left pending.
-const std::string& last_error();
 void set_last_error(const std::string& text, const std::string& identifier = {});
-const std::string& last_error_identifier();
 
 }  // namespace host

@@ -50,8 +50,6 @@ MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int n
     entry(nlhs, plhs, nrhs, prhs);
   } catch (const MatlabError& e) {
     outcome.ok = false;
-    outcome.error = e.text;
-    outcome.identifier = e.identifier;
     set_last_error(e.text, e.identifier);
   }
   trap_flag = 0;

@@ -231,7 +231,7 @@ TEST(BoundaryFaultRoad, ABlockMethodCallWithoutALiveBlockRecordEnds) {
   mxArray* stale = reinterpret_cast<mxArray*>(destroyed_block());
   for (mxArray* record : {stale, empty, reinterpret_cast<mxArray*>(not_a_value)}) {
     mxArray* plhs[1] = {record};
-    EXPECT_EQ(host::call_mex_function(m.entry(), -1, plhs, 4, prhs).error,
+    EXPECT_EQ(host::call_mex_function(m.entry(), -1, plhs, 4, prhs).error(),
               "A block method call needs the block record in plhs[0].");
   }
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(destroyed_block())};

@@ -23,7 +23,7 @@ std::string call_flag(sim::Module& module, SimStruct* S, const mxArray* flag) {
   const mxArray* prhs[4] = {empty, empty, empty, flag};
   host::MexOutcome outcome = host::call_mex_function(module.entry(), -1, plhs, 4, prhs);
   mxDestroyArray(empty);
-  return outcome.ok ? "" : outcome.error;
+  return outcome.ok ? "" : outcome.error();
 }
 
 std::string status_after(sim::Module& module, SimStruct* S, double flag) {
@@ -107,11 +107,11 @@ TEST_F(BlockRoad, BadFlagArgumentsEndTheCallWithAClearError) {
   EXPECT_EQ(call_flag(m, block.record(), empty), expected);
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(block.record())};
   const mxArray* prhs[3] = {empty, empty, empty};
-  EXPECT_EQ(host::call_mex_function(m.entry(), -1, plhs, 3, prhs).error, expected);
+  EXPECT_EQ(host::call_mex_function(m.entry(), -1, plhs, 3, prhs).error(), expected);
   mxArray* not_a_block[1] = {empty};
   mxArray* start = mxCreateDoubleScalar(117);
   const mxArray* flag_args[4] = {empty, empty, empty, start};
-  EXPECT_EQ(host::call_mex_function(m.entry(), -1, not_a_block, 4, flag_args).error,
+  EXPECT_EQ(host::call_mex_function(m.entry(), -1, not_a_block, 4, flag_args).error(),
             "A block method call needs the block record in plhs[0].");
   mxDestroyArray(text);
   mxDestroyArray(empty);

@@ -196,7 +196,7 @@ TEST_F(Queries, ACallerWithoutRoomForAnAnswerLeaksNothing) {
   const mxArray* prhs[] = {name.get()};
   size_t before = stray_arrays();
   host::MexOutcome outcome = host::call_mex_function(testing_support::shared_module().entry(), 0, nullptr, 1, prhs);
-  EXPECT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_TRUE(outcome.ok) << outcome.error();
   EXPECT_EQ(stray_arrays(), before);
 }
 
