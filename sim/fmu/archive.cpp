@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "sim/write_failure.h"
 
 namespace fmu {
 
@@ -62,6 +65,8 @@ void Archive::add_text(const std::string& name, const std::string& text) {
 }
 
 void Archive::close() {
+  // A write the host fails takes the road of a full disk: nothing has replaced the old file yet.
+  if (sim::write_fails()) throw ArchiveError("cannot write " + path_ + ": " + std::strerror(errno));
   if (zip_close(zip_) != 0) {
     std::string text = zip_error_text(zip_);
     throw ArchiveError("cannot write " + path_ + ": " + text);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "cli/exit_status.h"
+#include "sim/fmu/export_fmu.h"
 #include "sim/observers/call_log.h"
 #include "sim/run.h"
 #include "tests/faults/roads.h"
@@ -121,6 +122,25 @@ TEST(CallLogWriteFailure, AFailedWriteIsReportedWithItsReason) {
       EXPECT_EQ(std::string(e.what()),
                 "cannot write the call log " + folder.path("calls.log") + ": " + std::strerror(ENOSPC));
     }
+  }
+}
+
+// libzip writes the whole archive at close, through a file of its own beside
+// the old one: a failing write there leaves the old unit as it was.
+TEST(UnitArchiveWriteFailure, AFailedWriteLeavesTheOldUnitAlone) {
+  for (host_fail_mode mode : {HOST_FAIL_TRANSIENT, HOST_FAIL_PERSISTENT}) {
+    RoadFolder folder;
+    folder.put("encoder.fmu", "an earlier export\n");
+    sim::Model model = fmu::chart_model("Brimlow", 7, 0.01, true);
+    host_fail_on(HOST_FAIL_MASK(HOST_FAIL_FILE_WRITE), 1, mode);
+    try {
+      fmu::export_fmu(model, folder.path("encoder.fmu"));
+      ADD_FAILURE() << "an export whose archive was not written reported success";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "cannot write " + folder.path("encoder.fmu") + ": " + std::strerror(ENOSPC));
+    }
+    host_fail_disarm();
+    EXPECT_EQ(folder.files(), (std::map<std::string, std::string>{{"encoder.fmu", "an earlier export\n"}}));
   }
 }
 
