@@ -50,16 +50,17 @@ fuzz: fuzzers
 	  bash fuzz/run.sh campaign $$t build/fuzz/bin/fuzz_$$t build/fuzz/fuzz/seeds $(FUZZ_SECONDS) || exit 1; \
 	done
 
-# The benchmarks run on one core when taskset is there (the last this make
-# may use, or BENCH_CORE), so that a shared machine moves them less; the
-# C++ suites take medians of five repetitions and end with the ratio table.
-# BENCH_ARGS go to brimlow_bench (--benchmark_filter=..., --benchmark_repetitions=...).
+# The benchmarks run on one core (the last this make may use, or BENCH_CORE),
+# so that a shared machine moves them less; the programs brimlow_bench starts
+# (a decode, a pipe of two blocks) run on every core, as a user runs them.
+# The C++ suites take medians of five repetitions and end with the ratio
+# table. BENCH_ARGS go to brimlow_bench (--benchmark_filter=..., --benchmark_repetitions=...).
 BENCH_CORE ?= $(shell taskset -pc $$$$ 2>/dev/null | sed 's/.*[-,: ]//')
 BENCH_PIN = $(if $(BENCH_CORE),taskset -c $(BENCH_CORE))
 
 bench: build
 	PYTHONPATH=build/release/python $(BENCH_PIN) /usr/bin/python3 bench/python_bench.py
-	$(BENCH_PIN) ./build/release/bin/brimlow_bench $(BENCH_ARGS)
+	BENCH_CORE=$(BENCH_CORE) ./build/release/bin/brimlow_bench $(BENCH_ARGS)
 
 # The Python package for Debian's Python, in its site folder for local
 # packages (/usr/local/lib/python3.X/dist-packages).

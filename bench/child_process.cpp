@@ -5,6 +5,8 @@
 // process that started the program, whose memory the program began in.
 #include "bench/child_process.h"
 
+#include "bench/core_pin.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,6 +44,7 @@ pid_t spawn_quietly(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_addopen(&streams, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   for (int fd : {STDOUT_FILENO, STDERR_FILENO}) posix_spawn_file_actions_addopen(&streams, fd, "/dev/null", O_WRONLY, 0);
   pid_t pid;
+  EveryCore every_core;
   int failed = posix_spawn(&pid, args[0], &streams, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&streams);
   return failed ? -1 : pid;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/core_pin.h"
 #include "bench/table_reporter.h"
 #include "bench/text_table.h"
 
@@ -25,6 +26,8 @@ void print_table(const bench::TableReporter& reporter) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  int core = bench::pin_to_one_core();
+  if (core >= 0) std::printf("Benchmarks on core %d; the programs they start on every core given\n", core);
   std::vector<char*> args{argv[0]};
   for (const char* d : kDefaults) args.push_back(const_cast<char*>(d));
   args.insert(args.end(), argv + 1, argv + argc);
