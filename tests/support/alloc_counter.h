@@ -1,5 +1,6 @@
-// Counts every operator new in the test process (the module's included),
-// so a test can assert that a stretch of code allocates nothing.
+// Counts every operator new and malloc in the test process (the module's
+// and the host's included), so a test can assert that a stretch of code
+// allocates nothing.
 #pragma once
 
 #include <cstddef>
