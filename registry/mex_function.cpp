@@ -8,12 +8,6 @@
 
 extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                                                    const mxArray* prhs[]) {
-  if (nlhs < 0) {
-    int flag = sf_flag_of_call(nrhs, prhs);
-    SimStruct* S = sf_block_of_call(plhs);
-    install_block_methods(S, flag);
-    sf_run_block_method(S, flag);
-    return;
-  }
+  if (nlhs < 0) return sf_run_block_call(plhs, nrhs, prhs, &kMachineHooks);
   if (!command_router(nlhs, plhs, nrhs, prhs)) mexErrMsgTxt("Unsuccessful command.");
 }

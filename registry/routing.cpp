@@ -38,10 +38,4 @@ int machine_method_dispatcher(SimStruct* S, const char* machine, int chartFileNu
   return 0;
 }
 
-namespace {
 const sf_machine_hooks kMachineHooks{machine_method_dispatcher, machines_initialize, machines_terminate};
-}  // namespace
-
-void install_block_methods(SimStruct* S, int flag) {
-  if (flag == SS_METHOD_SET_WORK_WIDTHS) sf_install_block_methods(S, &kMachineHooks);
-}

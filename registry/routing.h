@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mx_array.h"
+#include "sfun_methods.h"
 #include "simstruct.h"
 
 int machine_method_dispatcher(SimStruct* S, const char* machine, int chartFileNumber, const char* specialization,
@@ -8,6 +9,6 @@ int machine_method_dispatcher(SimStruct* S, const char* machine, int chartFileNu
 int Brimlow_method_dispatcher(SimStruct* S, int chartFileNumber, const char* specialization, int method, void* data);
 int Marrowfield_method_dispatcher(SimStruct* S, int chartFileNumber, const char* specialization, int method,
                                   void* data);
-// Stores the S-function layer's methods in the block record when the call
-// is set work widths; any other flag leaves the record as it is.
-void install_block_methods(SimStruct* S, int flag);
+// The machines' routing and global start and end, which the S-function
+// layer stores with its methods at set work widths.
+extern const sf_machine_hooks kMachineHooks;

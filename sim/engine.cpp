@@ -61,6 +61,11 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
 }
 
 void Engine::call(Block& block, int flag) {
+  const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
+  if (failure) [[unlikely]] throw SimulationError(block.path(), failure);
+}
+
+const char* Engine::call_module(Block& block, int flag) {
   SimStruct* S = block.S_;
   S->time = time();
   S->has_error = false;  // the status text stays until a method sets another
@@ -70,15 +75,16 @@ void Engine::call(Block& block, int flag) {
   }
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
   const mxArray* prhs[4] = {block.empty_.get(), block.empty_.get(), block.empty_.get(), block.flag_.get()};
-  auto began = call_observer_ ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
-  host::MexOutcome outcome = host::call_mex_function(module_.entry(), -1, plhs, 4, prhs);
-  const char* status = outcome.ok && S->has_error ? S->error_status.c_str() : nullptr;
-  if (call_observer_) {
-    std::string text = outcome.ok ? (status ? status : "") : outcome.error();
-    call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
-  }
-  if (!outcome.ok) throw SimulationError(S->path, outcome.error());
-  if (status) throw SimulationError(S->path, status);
+  if (!host::call_mex_function(module_.entry(), -1, plhs, 4, prhs).ok) return host::last_error().c_str();
+  return S->has_error ? S->error_status.c_str() : nullptr;
+}
+
+const char* Engine::call_observed(Block& block, int flag) {
+  auto began = std::chrono::steady_clock::now();
+  const char* failure = call_module(block, flag);
+  std::string text = failure ? failure : "";
+  call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
+  return failure;
 }
 
 void Engine::start() {
@@ -104,6 +110,7 @@ void Engine::step() {
     call(*b, SS_METHOD_OUTPUTS);
   }
   ++steps_;
+  time_ = static_cast<double>(steps_) * step_size_;
 }
 
 void Engine::terminate() {

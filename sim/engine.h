@@ -106,8 +106,11 @@ class Engine {
   void step();
   // The steps done, and the time: steps times the step size.
   long steps() const { return steps_; }
-  double time() const { return static_cast<double>(steps_) * step_size_; }
-  void set_step_size(double h) { step_size_ = h; }
+  double time() const { return time_; }
+  void set_step_size(double h) {
+    step_size_ = h;
+    time_ = static_cast<double>(steps_) * step_size_;
+  }
   // Terminate of every started block; safe to call more than once.
   void terminate();
 
@@ -125,10 +128,17 @@ class Engine {
   void observe_calls(CallObserver observer) { call_observer_ = std::move(observer); }
 
  private:
+  // One call into the module: null when it succeeded, else the MATLAB
+  // error or the block's error status, valid until the next call.
+  const char* call_module(Block& block, int flag);
+  // The same, timed and shown to the call observer.
+  __attribute__((noinline)) const char* call_observed(Block& block, int flag);
+
   Module& module_;
   std::vector<std::unique_ptr<Block>> blocks_;
   long steps_ = 0;
   double step_size_ = 1;
+  double time_ = 0;  // steps_ times step_size_, kept beside them for each call
   CallObserver call_observer_;
 };
 

@@ -4,6 +4,7 @@
 #include "charts/common/chart_spec.h"
 #include "charts/common/lifecycle.h"
 #include "charts/common/work_vectors.h"
+#include "step_tables.h"
 
 namespace chart {
 namespace {
@@ -31,14 +32,12 @@ void report_data(const Step& s, const ChartDefinition& def) {
   }
 }
 
-}  // namespace
-
-Step step_of(ChartInstance* chart) {
+// The step over the block's work vectors as the host gives them, compared
+// with the chart's once for each time the host registers them.
+Step step_over(ChartInstance* chart, const ssDWorkTable& table) {
   SimStruct* S = chart->simStruct;
   const ChartDefinition& def = *chart->chart_spec->def;
   Step s{S, numbers_of(chart), def.position, nullptr};
-  ssDWorkTable table = ssGetDWorkTable(S);
-  // the work vectors are compared once for each time the host registers them
   if (table.registration != chart->work_vectors_checked) {
     check_work_vectors(def, S, table);
     chart->work_vectors_checked = table.registration;
@@ -50,11 +49,17 @@ Step step_of(ChartInstance* chart) {
   return s;
 }
 
+}  // namespace
+
+Step step_of(ChartInstance* chart) { return step_over(chart, ssGetDWorkTable(chart->simStruct)); }
+
+// The time, the ports and the work vectors come from one call to the host.
 void gateway(void* instance) {
   auto* chart = static_cast<ChartInstance*>(instance);
   const ChartSpec& chart_spec = *chart->chart_spec;
-  Step s = step_of(chart);
-  ssPortTable ports = ssGetPortTable(s.S);
+  ssStepTables tables = ssGetStepTables(chart->simStruct);
+  Step s = step_over(chart, tables.dwork);
+  const ssPortTable& ports = tables.ports;
   for (const PortData& in : chart_spec.def->inputs) {
     const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
     // a port the block lacks, or one without direct feedthrough, is refused there
@@ -62,7 +67,7 @@ void gateway(void* instance) {
   }
   s.outputs = ports.output_signals;
   s.output_count = ports.outputs;
-  current_time() = ssGetT(s.S);
+  current_time() = tables.time;
   entry(s, kEntryGateway);
   if (sf_debugger_listening()) report_data(s, *chart_spec.def);
   *s.event = -1;

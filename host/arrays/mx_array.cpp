@@ -17,44 +17,36 @@
 #include <string>
 #include <vector>
 
+#include "host/arrays/array_record.h"
 #include "host/arrays/host_inspect.h"
 #include "host/arrays/record_pool.h"
 #include "host/arrays/text_encoding.h"
 #include "host/mex/matlab_error.h"
 
-struct mxArray_tag {
-  mxClassID cls = mxDOUBLE_CLASS;
-  std::vector<mwSize> dims{0, 0};
-  std::vector<unsigned char> bytes;     // numeric, logical, char elements
-  std::vector<std::string> fields;      // struct field names
-  std::vector<mxArray*> values;         // struct: element-major, field-minor; cell: elements
-  const mxArray* owner = nullptr;       // the struct or cell that holds this value
-  bool persistent = false;
-};
+namespace host {
 
 namespace {
-
 constexpr size_t kMaxArrays = size_t{1} << 26;  // alive at once
 constexpr size_t kQuarantine = 4096;            // destroyed values kept from reuse
 constexpr uint64_t kArrayTag = 0x6D78417272617931ull;
-constinit host::RecordPool array_records(sizeof(mxArray_tag), kMaxArrays, kQuarantine, kArrayTag);
+}  // namespace
 
-size_t unowned_live = 0;
-size_t persistent_live = 0;
+constinit RecordPool array_records(sizeof(mxArray_tag), kMaxArrays, kQuarantine, kArrayTag);
 
-[[noreturn]] __attribute__((noinline, cold)) void refuse(const mxArray* a, const char* call) {
+[[noreturn]] __attribute__((noinline, cold)) void refuse_array(const mxArray* a, const char* call) {
   if (!a) host_fault("%s: no array value", call);
   host_fault("%s: %p is not a live array value (destroyed already?)", call, (const void*)a);
 }
 
-inline const mxArray* checked(const mxArray* a, const char* call) {
-  if (__builtin_expect(!array_records.live(a), 0)) refuse(a, call);
-  return a;
-}
-inline mxArray* checked(mxArray* a, const char* call) {
-  checked(static_cast<const mxArray*>(a), call);
-  return a;
-}
+}  // namespace host
+
+namespace {
+
+using host::array_records;
+using host::checked;
+
+size_t unowned_live = 0;
+size_t persistent_live = 0;
 
 size_t element_size(mxClassID cls) {
   switch (cls) {
@@ -161,16 +153,6 @@ size_t field_slot(const mxArray* a, mwIndex index, int field, const char* call) 
 
 extern "C" size_t host_live_arrays(void) { return unowned_live; }
 extern "C" size_t host_persistent_arrays(void) { return persistent_live; }
-
-// Host-internal: the first element of a numeric, non-empty value as a
-// double; false for any other value.
-bool host_array_number(const mxArray* a, double* out) {
-  checked(a, "host_array_number");
-  if (a->cls < mxDOUBLE_CLASS || a->cls > mxUINT64_CLASS || a->bytes.empty()) return false;
-  if (a->cls == mxDOUBLE_CLASS) std::memcpy(out, a->bytes.data(), sizeof *out);
-  else *out = mxGetScalar(a);
-  return true;
-}
 
 // Host-internal: marks a value persistent (mexMakeArrayPersistent).
 void host_array_make_persistent(mxArray* a) {

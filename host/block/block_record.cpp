@@ -11,6 +11,7 @@
 
 #include "host/arrays/host_inspect.h"
 #include "host/arrays/record_pool.h"
+#include "step_tables.h"
 
 namespace host {
 
@@ -95,6 +96,16 @@ inline SimStruct* check(SimStruct* S, const char* call) {
   return S;
 }
 
+ssPortTable port_table(SimStruct* S) {
+  return {static_cast<int>(S->input_table.size()), S->input_table.data(), static_cast<int>(S->output_table.size()),
+          S->output_table.data()};
+}
+
+ssDWorkTable dwork_table(SimStruct* S) {
+  if (!S->dwork_registration) S->dwork_registration = ++host::last_dwork_registration;
+  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(), S->dwork_registration};
+}
+
 template <class Vec>
 auto& at(Vec& v, int i, const char* call, const char* what) {
   if (i < 0 || static_cast<size_t>(i) >= v.size()) host_fault("%s: %s %d of %zu", call, what, i, v.size());
@@ -121,11 +132,7 @@ DTypeId ssGetInputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetI
 int ssGetOutputPortWidth(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortWidth")->outputs, p, "ssGetOutputPortWidth", "output port").width; }
 DTypeId ssGetOutputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortDataType")->outputs, p, "ssGetOutputPortDataType", "output port").type; }
 void* ssGetOutputPortSignal(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortSignal")->output_signals, p, "ssGetOutputPortSignal", "output port").data(); }
-ssPortTable ssGetPortTable(SimStruct* S) {
-  check(S, "ssGetPortTable");
-  return {static_cast<int>(S->input_table.size()), S->input_table.data(), static_cast<int>(S->output_table.size()),
-          S->output_table.data()};
-}
+ssPortTable ssGetPortTable(SimStruct* S) { return port_table(check(S, "ssGetPortTable")); }
 void ssSetInputPortOptimOpts(SimStruct* S, int p, int opts) { at(check(S, "ssSetInputPortOptimOpts")->input_optim_opts, p, "ssSetInputPortOptimOpts", "input port") = opts; }
 
 void ssSetNumDWork(SimStruct* S, int count) {
@@ -152,10 +159,11 @@ void* ssGetDWork(SimStruct* S, int i) {
   return w.bytes.data();
 }
 
-ssDWorkTable ssGetDWorkTable(SimStruct* S) {
-  check(S, "ssGetDWorkTable");
-  if (!S->dwork_registration) S->dwork_registration = ++host::last_dwork_registration;
-  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(), S->dwork_registration};
+ssDWorkTable ssGetDWorkTable(SimStruct* S) { return dwork_table(check(S, "ssGetDWorkTable")); }
+
+ssStepTables ssGetStepTables(SimStruct* S) {
+  check(S, "ssGetStepTables");
+  return {S->time, port_table(S), dwork_table(S)};
 }
 
 void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }

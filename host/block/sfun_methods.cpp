@@ -9,6 +9,7 @@
 #include <string>
 
 #include "owned_array.h"
+#include "host/arrays/array_record.h"
 #include "host/block/block_record.h"
 #include "host/block/method_names.h"
 #include "truncate.h"
@@ -17,8 +18,6 @@
 #include "mex_services.h"
 #include "chart_info.h"
 #include "sf_runtime.h"
-
-bool host_array_number(const mxArray* a, double* out);
 
 namespace {
 
@@ -231,18 +230,21 @@ void run_sim_state_method(SimStruct* S, int flag) {
   }
 }
 
-}  // namespace
-
-extern "C" {
-
-void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
-  S->machine_hooks = hooks;
-  for (const FlagEntry& e : kFlags) {
-    if (e.installed) ssSetMethod(S, e.flag, e.installed);
-  }
+// The flags answered before the flag table is read, whatever their slot holds.
+constexpr bool answered_first(int flag) {
+  return flag == SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT || flag == SS_METHOD_GET_SIM_STATE || flag == SS_METHOD_SET_SIM_STATE;
 }
 
-void sf_run_block_method(SimStruct* S, int flag) {
+// Whether a flag's slot is where its method is found: the flag is in the
+// table and not answered first.
+constexpr std::array<bool, kSlots> kRunsItsSlot = [] {
+  std::array<bool, kSlots> runs{};
+  for (const FlagEntry& e : kFlags) runs[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] = !answered_first(e.flag);
+  return runs;
+}();
+
+// Every flag but one whose slot holds a method: its fixed answer.
+__attribute__((noinline, cold)) void run_without_a_method(SimStruct* S, int flag) {
   if (flag == SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT) {
     ssSetErrorStatus(S, "To have a variable sample time, you must define MDL_GET_TIME_OF_NEXT_VAR_HIT and add a "
                         "mdlGetTimeOfNextVarHit routine");
@@ -254,26 +256,51 @@ void sf_run_block_method(SimStruct* S, int flag) {
     ssSetErrorStatus(S, "Invalid flag encountered in simulink");
     return;
   }
-  ssMethod method = S->methods[static_cast<size_t>(flag - SS_METHOD_FIRST_SLOT)];  // in range: the flag has an entry
-  if (!method) {
-    std::string text = std::string("Unexpected call to ") + e->name;
-    ssSetErrorStatus(S, text.c_str());
-    return;
-  }
-  method(S);
+  std::string text = std::string("Unexpected call to ") + e->name;
+  ssSetErrorStatus(S, text.c_str());
 }
 
-SimStruct* sf_block_of_call(mxArray* plhs[]) {
+inline void run_block_method(SimStruct* S, int flag) {
+  auto slot = static_cast<size_t>(static_cast<unsigned>(flag - SS_METHOD_FIRST_SLOT));
+  if (slot < kSlots && kRunsItsSlot[slot]) {
+    if (ssMethod method = S->methods[slot]) return method(S);
+  }
+  run_without_a_method(S, flag);
+}
+
+inline SimStruct* block_of_call(mxArray* plhs[]) {
   SimStruct* S = plhs ? host::as_block(plhs[0]) : nullptr;
   if (!S) mexErrMsgTxt("A block method call needs the block record in plhs[0].");
   return S;
 }
 
-int sf_flag_of_call(int nrhs, const mxArray* prhs[]) {
+inline int flag_of_call(int nrhs, const mxArray* prhs[]) {
   double flag = 0;
-  if (nrhs < 4 || !prhs || !prhs[3] || !host_array_number(prhs[3], &flag))
+  if (nrhs < 4 || !prhs || !prhs[3] || !host::array_number(prhs[3], &flag))
     mexErrMsgTxt("A block method call needs the method flag as a number in prhs[3].");
   return host::truncate_to_int32(flag);
+}
+
+}  // namespace
+
+extern "C" {
+
+void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
+  S->machine_hooks = hooks;
+  for (const FlagEntry& e : kFlags) {
+    if (e.installed) ssSetMethod(S, e.flag, e.installed);
+  }
+}
+
+void sf_run_block_method(SimStruct* S, int flag) { run_block_method(S, flag); }
+SimStruct* sf_block_of_call(mxArray* plhs[]) { return block_of_call(plhs); }
+int sf_flag_of_call(int nrhs, const mxArray* prhs[]) { return flag_of_call(nrhs, prhs); }
+
+void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks) {
+  int flag = flag_of_call(nrhs, prhs);
+  SimStruct* S = block_of_call(plhs);
+  if (flag == SS_METHOD_SET_WORK_WIDTHS) [[unlikely]] sf_install_block_methods(S, hooks);
+  run_block_method(S, flag);
 }
 
 }  // extern "C"

@@ -33,6 +33,11 @@ SimStruct* sf_block_of_call(mxArray* plhs[]);
 // The method flag of a block-road call (prhs[3]), truncated toward zero.
 int sf_flag_of_call(int nrhs, const mxArray* prhs[]);
 
+// A whole block-road call in one: its flag and block record read and
+// checked as the two calls above do, the layer's methods installed with
+// the hooks when the flag is set work widths, and the flag's method run.
+void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks);
+
 #ifdef __cplusplus
 }
 #endif
