@@ -60,12 +60,7 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
   to.feeds_.push_back({to.input(input_port), from.output(output_port), to.input_bytes(input_port)});
 }
 
-void Engine::call(Block& block, int flag) {
-  const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
-  if (failure) [[unlikely]] throw SimulationError(block.path(), failure);
-}
-
-const char* Engine::call_module(Block& block, int flag) {
+inline const char* Engine::call_module(Block& block, int flag) {
   SimStruct* S = block.S_;
   S->time = time();
   S->has_error = false;  // the status text stays until a method sets another
@@ -85,6 +80,11 @@ const char* Engine::call_observed(Block& block, int flag) {
   std::string text = failure ? failure : "";
   call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
   return failure;
+}
+
+void Engine::call(Block& block, int flag) {
+  const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
+  if (failure) [[unlikely]] throw SimulationError(block.path(), failure);
 }
 
 void Engine::start() {

@@ -130,7 +130,7 @@ class Engine {
  private:
   // One call into the module: null when it succeeded, else the MATLAB
   // error or the block's error status, valid until the next call.
-  const char* call_module(Block& block, int flag);
+  __attribute__((always_inline)) inline const char* call_module(Block& block, int flag);
   // The same, timed and shown to the call observer.
   __attribute__((noinline)) const char* call_observed(Block& block, int flag);
 
