@@ -261,7 +261,8 @@ __attribute__((noinline, cold)) void run_without_a_method(SimStruct* S, int flag
 }
 
 inline void run_block_method(SimStruct* S, int flag) {
-  auto slot = static_cast<size_t>(static_cast<unsigned>(flag - SS_METHOD_FIRST_SLOT));
+  // in unsigned arithmetic, so a flag below the first slot wraps past the last
+  size_t slot = static_cast<unsigned>(flag) - static_cast<unsigned>(SS_METHOD_FIRST_SLOT);
   if (slot < kSlots && kRunsItsSlot[slot]) {
     if (ssMethod method = S->methods[slot]) return method(S);
   }
