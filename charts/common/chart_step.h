@@ -70,9 +70,24 @@ inline int cover(const Step& s, int kind, int point, int outcome) {
 inline bool decision(const Step& s, int point, bool outcome) { return cover(s, SF_COV_DECISION, point, outcome) != 0; }
 inline bool condition(const Step& s, int point, bool outcome) { return cover(s, SF_COV_CONDITION, point, outcome) != 0; }
 
-// Neither the debugger nor the coverage recorder listens: a body may take a
-// loop without hooks until a switch changes.
+// Neither the debugger nor the coverage recorder listens.
 inline bool unheard() { return !sf_debugger_listening() && !sf_coverage_recording(); }
+
+// A step that began unheard: its hooks report nothing to the step's end, so
+// a listener that the interrupt poll's slow road attaches hears from the
+// next step on and sees every step whole. Checks, polls and ports are the
+// step's own. A body written over either kind of step is one source for
+// both roads.
+struct QuietStep {
+  const Step& step;
+  operator const Step&() const { return step; }
+};
+inline void entry(const QuietStep&, int) {}
+inline void line(const QuietStep&, int) {}
+inline double data_change(const QuietStep&, int, double value) { return value; }
+inline int cover(const QuietStep&, int, int, int outcome) { return outcome; }
+inline bool decision(const QuietStep&, int, bool outcome) { return outcome; }
+inline bool condition(const QuietStep&, int, bool outcome) { return outcome; }
 
 // The integer check: the value truncated toward zero; a fraction (or a
 // value that is not a number) is reported as "non_integer_error".

@@ -16,23 +16,12 @@ using namespace c5;
 
 constexpr const char* kTypecastTarget =
     "frameOut(k+1) = typecast((uint8([frameIn((k+1)*8:-1:k*8+1)])),'double')";
-}  // namespace
 
-void c5_Brimlow_body(const Step& s) {
-  entry(s, kEntryBody);
-  uint8_t frameIn[kFrameLength];
-  std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
-  double nargin = 1, nargout = 1;
-  double frameOut[kValues];
-  SymbolScope scope(kSymbolCount);
-  scope.add("nargin", &nargin, 0, get_value<double, 1, 1>);
-  scope.add("nargout", &nargout, 1, get_value<double, 1, 1>);
-  scope.add("frameIn", frameIn, 2, get_value<uint8_t, kFrameLength, 1>);
-  scope.add("frameOut", frameOut, 3, get_value<double, kValues, 1>, set_value<double, kValues, 1>);
-  cover(s, SF_COV_SCRIPT, 0, 0);
-  line(s, 5);
-  std::memset(frameOut, 0, sizeof frameOut);
-  line(s, 9);
+// The decoding loop and its end, over a step of either kind (Step or
+// QuietStep).
+template <class S>
+[[gnu::always_inline]] inline void decode_values(const S& s, const uint8_t* frameIn, double* frameOut) {
+  const sf_numbers& numbers = static_cast<const Step&>(s).n;
   LoopPolls polls(s);
   // Unrolled, every position below is a constant and its checks fold away.
 #pragma GCC unroll 40
@@ -47,7 +36,7 @@ void c5_Brimlow_body(const Step& s) {
       end = static_cast<int32_t>(lo);
       step = -1;
     }
-    int32_t n = div_floor(s.n, end - start, step) + 1;
+    int32_t n = div_floor(numbers, end - start, step) + 1;
     // The 8-byte group, byte i at bits 8i to 8i + 7 as it lies in memory;
     // built in a register so the reinterpretation below reads no bytes
     // just stored.
@@ -61,7 +50,7 @@ void c5_Brimlow_body(const Step& s) {
       for (int32_t i = 0; i < n && i < kValueBytes; ++i)
         group |= static_cast<uint64_t>(frameIn[start + step * i - 1]) << (8 * i);
     }
-    int32_t q = div_truncate(s.n, n, kValueBytes);
+    int32_t q = div_truncate(numbers, n, kValueBytes);
     if (q * kValueBytes != n) sf_identifier_error("Coder:MATLAB:typecastc_notEnoughInputElements", 0, nullptr);
     int32_t rows = n > 1 ? q : 1, cols = n > 1 ? 1 : q;
     double result = 0.0;
@@ -76,6 +65,35 @@ void c5_Brimlow_body(const Step& s) {
   }
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -10);
+}
+
+// Nobody listened as the step began: no entry, no symbol scope, no hooks.
+// The groups come straight from the input, and every value is written
+// before the output is, so the values need no zeroing.
+void quiet_body(const Step& s) {
+  double frameOut[kValues];
+  decode_values(QuietStep{s}, s.input<uint8_t>(0), frameOut);
+  std::memcpy(s.output<double>(1), frameOut, sizeof frameOut);
+}
+}  // namespace
+
+void c5_Brimlow_body(const Step& s) {
+  if (unheard()) return quiet_body(s);
+  entry(s, kEntryBody);
+  uint8_t frameIn[kFrameLength];
+  std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
+  double nargin = 1, nargout = 1;
+  double frameOut[kValues];
+  SymbolScope scope(kSymbolCount);
+  scope.add("nargin", &nargin, 0, get_value<double, 1, 1>);
+  scope.add("nargout", &nargout, 1, get_value<double, 1, 1>);
+  scope.add("frameIn", frameIn, 2, get_value<uint8_t, kFrameLength, 1>);
+  scope.add("frameOut", frameOut, 3, get_value<double, kValues, 1>, set_value<double, kValues, 1>);
+  cover(s, SF_COV_SCRIPT, 0, 0);
+  line(s, 5);
+  std::memset(frameOut, 0, sizeof frameOut);
+  line(s, 9);
+  decode_values(s, frameIn, frameOut);
   scope.close();
   std::memcpy(s.output<double>(1), frameOut, sizeof frameOut);
   entry(s, kExitBody);

@@ -27,42 +27,36 @@ Value reversed(const uint8_t* vec) {
   return v;
 }
 
-// Passes first..kValues of the encoding loop, each value from in to out
-// through vec; Quiet leaves out the hooks and returns the next pass when a
-// slow poll turns a listener on, 0 when the loop is done.
-template <bool Quiet>
-[[gnu::always_inline]] inline int encode_values(const Step& s, const uint8_t (*in)[kValueBytes],
-                                                uint8_t (*out)[kValueBytes], uint8_t* vec, int first,
-                                                LoopPolls& polls) {
+// The encoding loop and its end, each value from in to out through vec,
+// over a step of either kind (Step or QuietStep).
+template <class S>
+[[gnu::always_inline]] inline void encode_values(const S& s, const uint8_t (*in)[kValueBytes],
+                                                 uint8_t (*out)[kValueBytes], uint8_t* vec) {
+  LoopPolls polls(s);
 #pragma GCC unroll 40
-  for (int value = first; value <= kValues; ++value) {
+  for (int value = 1; value <= kValues; ++value) {
     double k = value;
-    if constexpr (!Quiet) cover(s, SF_COV_FOR, 0, 1);
-    if constexpr (!Quiet) line(s, 10);
+    cover(s, SF_COV_FOR, 0, 1);
+    line(s, 10);
     std::memcpy(vec, in[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
-    if constexpr (!Quiet) line(s, 11);
+    line(s, 11);
     uint8_t* to = out[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
     std::memcpy(to, reversed(vec).bytes, kValueBytes);
-    if (polls.poll() && Quiet && !unheard()) return value + 1;
+    polls.poll();
   }
-  return 0;
+  cover(s, SF_COV_FOR, 0, 0);
+  line(s, -11);
 }
 
-// Nobody listens: the values go straight from the input, each pass
-// written before it is read, so the output needs no zeroing.
+// Nobody listened as the step began: no entry, no symbol scope, no hooks.
+// The values go straight from the input, each pass written before it is
+// read, so the output needs no zeroing.
 void quiet_body(const Step& s) {
   using Frame = const uint8_t(*)[kValueBytes];
   uint8_t vec[kValueBytes];
   uint8_t frameOut[kValues][kValueBytes];
-  LoopPolls polls(s);
-  int next = encode_values<true>(s, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec, 1, polls);
-  if (next) {
-    encode_values<false>(s, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec, next, polls);
-    cover(s, SF_COV_FOR, 0, 0);
-    line(s, -11);
-  }
+  encode_values(QuietStep{s}, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec);
   std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
-  if (next) entry(s, kExitBody);
 }
 }  // namespace
 
@@ -84,10 +78,7 @@ void c7_Brimlow_body(const Step& s) {
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 7);
-  LoopPolls polls(s);
-  encode_values<false>(s, frameIn, frameOut, vec, 1, polls);
-  cover(s, SF_COV_FOR, 0, 0);
-  line(s, -11);
+  encode_values(s, frameIn, frameOut, vec);
   scope.close();
   std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
   entry(s, kExitBody);
