@@ -4,12 +4,12 @@
 // a step hears nothing of that step and every step after it whole.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/runtime/service_trace.h"
