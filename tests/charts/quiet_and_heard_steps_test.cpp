@@ -161,6 +161,39 @@ TEST_F(QuietAndHeardSteps, EveryRoadGivesTheSameOutputsStateAndStops) {
   }
 }
 
+// One poll after each pass of the body's loop that does not end it, counted
+// by hand: ten values, 33 values, 83 positions of a chunk without 171, and
+// positions 1 and 2 of a frame whose header completes at position 3.
+TEST_F(QuietAndHeardSteps, ThePollsOfAStepAreTheSameOnEveryRoad) {
+  Bytes frame = {kMark, kMark, kEnd};
+  frame.resize(kChunk, 7);
+  struct Case {
+    LinkChart chart;
+    Bytes input;
+    long polls;
+  } const cases[] = {{kLinkCharts[0], Bytes(80, 9), 10},
+                     {kLinkCharts[1], Bytes(kChunk, 0), kChunk},
+                     {kLinkCharts[1], frame, 2},
+                     {kLinkCharts[2], Bytes(33 * 8, 9), 33}};
+  for (const Case& c : cases) {
+    for (bool listened : {false, true}) {
+      SCOPED_TRACE("chart " + std::to_string(c.chart.chart) + (listened ? ", listened to" : ", nobody listening"));
+      reset_engine();
+      sim::Block& block = engine().add_block(chart_block("Brimlow", c.chart.chart));
+      engine().start();
+      host::DebugListener debugger;
+      host::runtime().listener = listened ? &debugger : nullptr;
+      host::runtime().coverage_on = listened;
+      std::memcpy(block.input(0), c.input.data(), c.input.size());
+      long before = host::interrupt_polls();
+      engine().step();
+      EXPECT_EQ(host::interrupt_polls() - before, c.polls);
+      host::runtime().listener = nullptr;
+      host::runtime().coverage_on = false;
+    }
+  }
+}
+
 double processor_seconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
