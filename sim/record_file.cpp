@@ -19,7 +19,8 @@ std::vector<unsigned char> read_record_file(const std::string& path, RecordForma
   std::vector<unsigned char> records, record(layout.bytes());
   RecordReader reader(file.get(), path, format, layout);
   while (reader.next(record.data())) records.insert(records.end(), record.begin(), record.end());
-  records.insert(records.end(), record.begin(), record.begin() + static_cast<long>(reader.trailing_bytes()));
+  std::span<const unsigned char> rest = reader.trailing_record();
+  records.insert(records.end(), rest.begin(), rest.end());
   return records;
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "sim/csv_format.h"
 #include "sim/interrupts.h"
@@ -62,14 +63,16 @@ std::string quoted(std::string_view field) { return "('" + std::string(field) + 
 
 RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout)
     : input_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)),
-      record_bytes_(layout_.bytes()) {}
+      record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
+      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
 
 RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format,
                            RecordLayout layout)
     : input_(data), name_(std::move(name)), format_(format), layout_(std::move(layout)),
-      record_bytes_(layout_.bytes()) {}
+      record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
+      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
 
-bool RecordReader::next(unsigned char* record) {
+bool RecordReader::next_record(unsigned char* record) {
   bool got = format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
   records_ += got;
   return got;
@@ -86,6 +89,7 @@ size_t RecordReader::take_first(unsigned char* record, size_t n) {
   size_t got = std::min(n, first_.size() - first_at_);
   if (got) std::memcpy(record, first_.data() + first_at_, got);
   first_at_ += got;
+  whole_records_ = format_ == RecordFormat::raw && first_at_ == first_.size();
   return got;
 }
 
@@ -98,24 +102,29 @@ bool RecordReader::refill() {
   return false;
 }
 
-// A record may lie across blocks; once the user asks to stop, what was
-// read is used and no more is waited for.
+// A record may lie across blocks: it is put together apart, so that an
+// input that ends leaves the record as it was. Once the user asks to stop,
+// what was read is used and no more is waited for.
 bool RecordReader::next_raw(unsigned char* record) {
-  size_t n = record_bytes_, got = take_first(record, n);
+  unsigned char* part = partial_.get();
+  size_t n = record_bytes_, got = take_first(part, n);
   bool stopping = false;
   for (;;) {
-    size_t k = input_.take(record + got, n - got);
+    size_t k = input_.take(part + got, n - got);
     got += k;
     input_taken_ += k;
     if (got == n || stopping || !refill()) break;
     stopping = interrupt_requested();
   }
   if (stopping && got < n) interrupted_ = true;
-  if (keep_) unused_.insert(unused_.end(), record, record + got);
+  if (keep_) unused_.insert(unused_.end(), part, part + got);
   bytes_ += got;
-  if (got == n) return true;
-  trailing_ = got;
-  return false;
+  if (got < n) {
+    trailing_ = got;
+    return false;
+  }
+  if (n) std::memcpy(record, part, n);
+  return true;
 }
 
 // One line without its end, of any length, across blocks; false at the end
@@ -247,24 +256,20 @@ void RecordWriter::write(const unsigned char* record, long step, double time) {
 RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout)
     : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {}
 
-void RecordWriter::put(const void* bytes, size_t n) {
-  bytes_ += n;
-  if (staged_.size() + n > stage_limit_) flush();
+// Bytes that do not fit beside those kept: the kept ones go out first,
+// then these are kept, or written at once when they fill a block alone.
+void RecordWriter::put_past_stage(const void* bytes, size_t n) {
+  flush();
   if (n >= stage_limit_) return write_out(bytes, n);
-  const auto* b = static_cast<const unsigned char*>(bytes);
-  staged_.insert(staged_.end(), b, b + n);
+  std::memcpy(stage_.get(), bytes, n);
+  staged_ = n;
 }
 
 void RecordWriter::flush() {
-  if (staged_.empty()) return;
-  try {
-    write_out(staged_.data(), staged_.size());
-    if (write_fails() || std::fflush(out_) != 0) fail_write();
-  } catch (...) {
-    staged_.clear();  // the stream failed: its error is told once
-    throw;
-  }
-  staged_.clear();
+  if (staged_ == 0) return;
+  size_t n = std::exchange(staged_, 0);  // when the stream fails, its error is told once
+  write_out(stage_.get(), n);
+  if (write_fails() || std::fflush(out_) != 0) fail_write();
 }
 
 void RecordWriter::write_out(const void* bytes, size_t n) {

@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,10 +47,20 @@ class RecordReader {
   RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout);
   RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format, RecordLayout layout);
 
-  // Fills one record of layout().bytes() bytes; false at the end of the input.
-  bool next(unsigned char* record);
+  // Fills one record of layout().bytes() bytes; false, with the record as
+  // it was, at the end of the input. A raw record that lies whole in the
+  // block read is copied from it at once.
+  bool next(unsigned char* record) {
+    if (!whole_records_ || input_.size() < record_bytes_) return next_record(record);
+    std::memcpy(record, input_.data(), record_bytes_);
+    if (keep_) unused_.insert(unused_.end(), record, record + record_bytes_);
+    input_.skip(record_bytes_);
+    input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
+    return true;
+  }
   // Bytes at the end of a raw input that did not fill a whole record.
   size_t trailing_bytes() const { return trailing_; }
+  std::span<const unsigned char> trailing_record() const { return {partial_.get(), trailing_}; }
   // Whether the end came from a user interrupt while waiting for input.
   bool interrupted() const { return interrupted_; }
   const RecordLayout& layout() const { return layout_; }
@@ -57,12 +70,17 @@ class RecordReader {
 
   // Bytes read before the input's own: what an earlier run read and no
   // step used.
-  void feed_first(std::vector<unsigned char> bytes) { first_ = std::move(bytes); }
+  void feed_first(std::vector<unsigned char> bytes) {
+    first_ = std::move(bytes);
+    whole_records_ = format_ == RecordFormat::raw && first_.empty();
+  }
   // Keeps the bytes read since the last mark_used(), so that a run can hand
   // on what no step used: unused() gives them, then the bytes fed first
   // that are not read yet. A csv line without its end is then no record.
   void keep_unused() { keep_ = true; }
-  void mark_used() { unused_.clear(); }
+  void mark_used() {
+    if (keep_) unused_.clear();
+  }
   std::vector<unsigned char> unused() const;
   // Bytes read so far: with those fed first, and of the input itself.
   uint64_t taken() const { return first_at_ + input_taken_; }
@@ -73,6 +91,7 @@ class RecordReader {
   std::vector<unsigned char> read_ahead() const { return {input_.data(), input_.data() + input_.size()}; }
 
  private:
+  bool next_record(unsigned char* record);
   bool next_raw(unsigned char* record);
   bool next_csv(unsigned char* record);
   bool read_line(std::string& line);
@@ -101,6 +120,8 @@ class RecordReader {
   uint64_t input_taken_ = 0;
   bool keep_ = false;
   std::vector<unsigned char> unused_;
+  bool whole_records_;  // raw, with no bytes fed first left: records come straight from the block
+  std::unique_ptr<unsigned char[]> partial_;  // a record read across blocks, or the bytes that did not fill one
 };
 
 // Writes records to a stream or appends them to bytes in memory (raw).
@@ -124,14 +145,20 @@ class RecordWriter {
   // block at a time, so that a record costs no call into the stream; the
   // owner calls flush() before it flushes or closes the stream.
   void stage(size_t bytes) {
-    staged_.reserve(bytes);
+    stage_ = std::make_unique_for_overwrite<unsigned char[]>(bytes);
     stage_limit_ = bytes;
   }
   // Writes the bytes kept to the stream and flushes it.
   void flush();
 
  private:
-  void put(const void* bytes, size_t n);
+  void put(const void* bytes, size_t n) {
+    bytes_ += n;
+    if (staged_ + n > stage_limit_ || !stage_) return put_past_stage(bytes, n);
+    std::memcpy(stage_.get() + staged_, bytes, n);
+    staged_ += n;
+  }
+  void put_past_stage(const void* bytes, size_t n);
   void write_out(const void* bytes, size_t n);
   [[noreturn]] void fail_write() const;
   std::FILE* out_ = nullptr;
@@ -141,8 +168,8 @@ class RecordWriter {
   RecordLayout layout_;
   std::vector<size_t> port_bytes_;  // of each port of the layout
   std::vector<const void*> record_ports_;  // where each port lies in a record written whole
-  std::vector<unsigned char> staged_;      // bytes kept for the stream
-  size_t stage_limit_ = 0;
+  std::unique_ptr<unsigned char[]> stage_;  // bytes kept for the stream
+  size_t staged_ = 0, stage_limit_ = 0;
   uint64_t records_ = 0, bytes_ = 0;
   CsvLine line_;  // the csv line being written
 };

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,7 @@ struct Run::OpenSource {
   std::unique_ptr<RecordReader> reader;
   std::vector<unsigned char> record;
   std::vector<std::pair<void*, size_t>> targets;  // input port buffers, in record order
+  unsigned char* into = nullptr;  // where a record is read: the one port it feeds, or `record`, then the ports
   size_t first_block = 0;                          // the block its first port is on
   uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
   bool ended = false;
@@ -157,6 +159,9 @@ void Run::open_source(const Source& s) {
     open->targets.push_back({p.block->input(p.index), p.info.bytes()});
   }
   open->record.assign(layout.bytes(), 0);
+  bool one_port = open->targets.size() == 1;
+  open->into = one_port ? static_cast<unsigned char*>(open->targets[0].first) : open->record.data();
+  if (one_port) std::memset(open->into, 0, open->record.size());  // as a source that never gives a record leaves it
   for (size_t i = 0; i < model_.blocks.size(); ++i)
     if (!s.to.empty() && model_.blocks[i].name == s.to[0].block) open->first_block = i;
   if (s.stream) {
@@ -245,23 +250,42 @@ Run::OpenSource* Run::source_kept_by(size_t block) const {
   return nullptr;
 }
 
+// The record a source gives once its input has ended, if any: "zeros" all
+// zeros, "hold" the last again, "pad" the bytes left padded with zeros,
+// once.
+bool Run::record_after_end(OpenSource& s) {
+  bool ends_now = !s.ended;
+  s.ended = true;
+  size_t bytes = s.record.size();
+  switch (s.def.at_end) {
+    case SourceEnd::zeros:
+      if (ends_now) std::memset(s.into, 0, bytes);
+      return true;
+    case SourceEnd::hold:
+      return true;
+    case SourceEnd::pad: {
+      std::span<const unsigned char> rest = s.reader->trailing_record();
+      if (!ends_now || rest.empty()) return false;
+      std::memcpy(s.into, rest.data(), rest.size());
+      std::memset(s.into + rest.size(), 0, bytes - rest.size());
+      return true;
+    }
+    case SourceEnd::stop:
+      break;
+  }
+  return false;
+}
+
 bool Run::read_sources() {
   bool more = true;
   for (auto& s : sources_) {
     s->record_begin = s->reader->taken();
-    bool ends_now = !s->ended && !s->reader->next(s->record.data());
-    if (ends_now) {
-      s->ended = true;
-      size_t kept = s->def.at_end == SourceEnd::pad ? s->reader->trailing_bytes() : 0;
-      if (s->def.at_end == SourceEnd::zeros || kept) std::fill(s->record.begin() + kept, s->record.end(), 0);
-    }
-    // "pad" gives the bytes left, padded with zeros, as its last record.
-    bool padded = ends_now && s->def.at_end == SourceEnd::pad && s->reader->trailing_bytes() > 0;
-    if (s->ended && !padded && (s->def.at_end == SourceEnd::stop || s->def.at_end == SourceEnd::pad)) {
+    if ((s->ended || !s->reader->next(s->into)) && !record_after_end(*s)) {
       more = false;
       continue;
     }
     s->record_end = s->reader->taken();
+    if (s->into != s->record.data()) continue;
     size_t offset = 0;
     for (const auto& [buffer, bytes] : s->targets) {
       std::memcpy(buffer, s->record.data() + offset, bytes);

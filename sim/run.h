@@ -95,6 +95,7 @@ class Run {
   void open_outputs();
   void check_files() const;
   bool read_sources();
+  bool record_after_end(OpenSource& s);
   void write_sinks();
   OpenSource* source_kept_by(size_t block) const;
   std::string save_state(size_t block, bool interrupted, bool ended_early);

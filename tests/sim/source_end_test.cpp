@@ -49,4 +49,26 @@ TEST(SourceEnd, PadStepsTheBytesLeftPaddedWithZeros) {
   }
 }
 
+// "hold" gives the last whole record again; the bytes left that do not
+// fill one are no part of it.
+TEST(SourceEnd, HoldRepeatsTheLastWholeRecordNotTheBytesLeft) {
+  std::vector<unsigned char> data(80, 0);
+  data[0] = 0x3f, data[1] = 0xf0;                  // 1.0, then nine zero values
+  data.insert(data.end(), {0x40, 0, 0, 0, 0, 0, 0, 0, 0x40});  // 2.0 and a byte: no whole record
+  sim::Model model = decoder_model(data, sim::SourceEnd::hold);
+  model.steps = 3;
+  sim::Run run(testing_support::shared_module(), model);
+  sim::RunOutcome outcome = sim::run_to_end(run);
+  ASSERT_EQ(outcome.failure, sim::RunFailure::none);
+  EXPECT_EQ(outcome.steps, 3);
+  const std::vector<unsigned char>& values = run.sink_data("values");
+  ASSERT_EQ(values.size(), 3u * 80u);
+  for (int step = 0; step < 3; ++step) {
+    double v[10];
+    std::memcpy(v, values.data() + step * 80, sizeof v);
+    EXPECT_EQ(v[0], 1.0) << "step " << step + 1;
+    for (int k = 1; k < 10; ++k) EXPECT_EQ(v[k], 0.0) << "step " << step + 1 << ", value " << k + 1;
+  }
+}
+
 }  // namespace
