@@ -62,11 +62,13 @@ int run_decode(const DecodeOptions& o) {
   }
   sim::Module module;
   std::string name = o.capture == "-" ? "standard input" : o.capture;
-  sim::CaptureSummary summary = sim::decode_capture(module, capture.file, name, [&](const sim::CaptureFrame& f) {
-    if (!csv) return out.write(f.values, sim::kFrameValues * sizeof(double));
-    out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
-                                                                                   sim::kFrameValues).end());
-  }, o.flush);
+  sim::CaptureBatchCallback write = [&](const sim::CaptureBatch& b) {
+    if (!csv) return out.write(b.values.data(), b.values.size_bytes());
+    for (const sim::CaptureFrame& f : b.frames)
+      out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
+                                                                                     sim::kFrameValues).end());
+  };
+  sim::CaptureSummary summary = sim::decode_capture_in_batches(module, capture.file, name, write, o.flush);
   close_output(out, summary.outcome);
   print_summary(summary);
   return report_outcome(summary.outcome);

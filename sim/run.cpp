@@ -240,6 +240,7 @@ void Run::start() {
     before_step_.emplace_back(*blocks_[i]);
     if (OpenSource* s = source_kept_by(i)) s->reader->keep_unused();
   }
+  for (const StepObserver& o : start_observers_) o(*this);
 }
 
 // The source whose unused input a block's snapshot file keeps: the first

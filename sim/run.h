@@ -82,6 +82,8 @@ class Run {
 
   void add_observer(StepObserver observer) { observers_.push_back(std::move(observer)); }
   RunCounts counts() const;
+  // Sees the run once, when start() has started its blocks and loaded their states.
+  void add_start_observer(StepObserver observer) { start_observers_.push_back(std::move(observer)); }
   // Sees the run before each step, once the sources are read.
   void add_step_start_observer(StepObserver observer) { step_start_observers_.push_back(std::move(observer)); }
   void flush();
@@ -112,6 +114,7 @@ class Run {
   std::vector<BlockBytes> before_step_;  // of the blocks that save their state
   std::vector<StepObserver> observers_;
   std::vector<StepObserver> step_start_observers_;
+  std::vector<StepObserver> start_observers_;
 };
 
 // How a whole run ended.

@@ -75,14 +75,35 @@ int64_t StreamSpans::offset_at(int64_t position) const {
 FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
     : block_(assembler), chunk_offset_(first_offset) {}
 
-void FrameCompletion::before_step() {
-  ssDWorkTable table = ssGetDWorkTable(block_.record());
+// The block's work vectors, looked up again only when they were
+// registered or allocated anew.
+void FrameCompletion::find_work_vectors() {
+  SimStruct* S = block_.record();
+  if (registration_ != 0 && S->dwork_registration == registration_) return;
+  ssDWorkTable table = ssGetDWorkTable(S);
+  if (table.count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
   dwork_ = table.data;
-  int count = table.count;
-  if (count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
-  before_.count = value(kCount);
-  before_.countHeader = value(kCountHeader);
-  before_.countBuffer = value(kCountBuffer);
+  registration_ = table.registration;
+}
+
+FrameCompletion::Variables FrameCompletion::variables() const {
+  return {value(kCount), value(kCountHeader), value(kCountBuffer)};
+}
+
+void FrameCompletion::before_step() {
+  find_work_vectors();
+  begin_from(variables());
+  if (!primed_) {
+    primed_ = true;
+    if (carried_ > 0) spans_.append(chunk_offset_ - carried_, carried_);
+    if (continuing_) payload_start_ = chunk_offset_ - static_cast<int64_t>(before_.count);
+  }
+}
+
+// What a step that begins from these variables and the carried bytes is
+// to be judged by.
+void FrameCompletion::begin_from(const Variables& start) {
+  before_ = start;
   // The append puts the chunk behind the whole carried bytes; a count outside
   // 0 .. 117 stops the step.
   double carried = before_.countBuffer;
@@ -92,11 +113,6 @@ void FrameCompletion::before_step() {
   const auto* buffer = static_cast<const unsigned char*>(dwork_[kBuffer]);
   carried_mark_ = from_rest_ && is_set(kBuffer) && carried_ > 0 &&
                   (buffer[0] == kHeaderMark || std::memchr(buffer, kHeaderMark, static_cast<size_t>(carried_)));
-  if (!primed_) {
-    primed_ = true;
-    if (carried_ > 0) spans_.append(chunk_offset_ - carried_, carried_);
-    if (continuing_) payload_start_ = chunk_offset_ - static_cast<int64_t>(before_.count);
-  }
 }
 
 bool FrameCompletion::completed(const Variables& after) const {
@@ -129,10 +145,12 @@ void FrameCompletion::follow_bytes(bool done, const Variables& after) {
 }
 
 bool FrameCompletion::after_step() {
-  Variables after{value(kCount), value(kCountHeader), value(kCountBuffer)};
+  find_work_vectors();
+  Variables after = variables();
   bool done = completed(after);
   follow_bytes(done, after);
   chunk_offset_ += kLinkChunkBytes;
+  begin_from(after);
   return done;
 }
 

@@ -19,7 +19,9 @@
 // This holds for any values of the variables, a snapshot's included, as long
 // as nothing but the chart writes them during the step (a debugger that
 // changes them is not accounted for). It costs a few loads per step and, in
-// steps that begin in header state 0, a search for 171 in the carried bytes.
+// steps that begin in header state 0, a search for 171 in the carried bytes;
+// the state a step ends in is the one the next begins from, so it is read
+// once per step.
 //
 // The detector also follows where the bytes in the chart's buffer came from
 // in the stream, so a completed frame has an offset: that of the three
@@ -64,9 +66,12 @@ class FrameCompletion {
   // `first_offset`: the stream offset of the chunk its next step takes.
   explicit FrameCompletion(const Block& assembler, int64_t first_offset = 0);
 
-  // Before each step (after start): what the step begins from.
+  // Before the first step (after start), and before any step whose
+  // variables something else than the chart's steps changed: what the step
+  // begins from.
   void before_step();
-  // After the step: whether it completed a payload (frameOut then holds it).
+  // After each step: whether it completed a payload (frameOut then holds
+  // it); the state it ended in is what the next step begins from.
   bool after_step();
   // The stream offset of the last completed frame's header.
   int64_t frame_offset() const { return frame_offset_; }
@@ -80,11 +85,15 @@ class FrameCompletion {
     return *static_cast<const bool*>(dwork_[index + 1]) ? *static_cast<const double*>(dwork_[index]) : 0.0;
   }
   bool is_set(int value_index) const { return *static_cast<const bool*>(dwork_[value_index + 1]); }
+  Variables variables() const;
+  void find_work_vectors();
+  void begin_from(const Variables& start);
   bool completed(const Variables& after) const;
   void follow_bytes(bool completed, const Variables& after);
 
   const Block& block_;
-  void* const* dwork_ = nullptr;  // the block's work vectors, read at each step
+  void* const* dwork_ = nullptr;  // the block's work vectors, as last registered
+  uint64_t registration_ = 0;     // of dwork_
   int64_t chunk_offset_;       // of the chunk the coming (or last) step takes
   bool primed_ = false;        // the spans hold the carried bytes
   Variables before_{};

@@ -64,28 +64,60 @@ void watch_frames(Run& run, const std::string& assembler, std::function<void(con
     throw std::invalid_argument("the model has no frame assembler block (Brimlow 6) named '" + assembler + "'");
   const Block& block = run.block(assembler);
   auto detector = std::make_shared<FrameCompletion>(block);
-  run.add_step_start_observer([detector](const Run&) { detector->before_step(); });
+  run.add_start_observer([detector](const Run&) { detector->before_step(); });
   run.add_observer([detector, &block, on_frame = std::move(on_frame)](const Run& r) {
     if (detector->after_step())
       on_frame({r.steps(), detector->frame_offset(), static_cast<const uint8_t*>(block.output(1))});
   });
 }
 
-CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
-                              bool flush) {
+namespace {
+
+// The last frames, handed over once the run has ended: a reader that went
+// away or a write that failed ends the run as it would within a step.
+void hand_over_last(FrameBatch& batch, RunOutcome& outcome) {
+  try {
+    batch.hand_over();
+  } catch (const OutputClosed&) {
+    outcome.reader_gone = true;
+  } catch (const std::runtime_error& e) {
+    if (outcome.failure == RunFailure::none) outcome.failure = RunFailure::data;
+    outcome.errors.push_back({RunFailure::data, e.what(), {}});
+  }
+}
+
+}  // namespace
+
+CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
+                                         const CaptureBatchCallback& on_frames, bool flush) {
   Run run(module, capture_model(in, name, flush));
+  const Block& assembler = run.block("assembler");
   const Block& decoder = run.block("decoder");
-  CaptureSummary summary;
+  FrameCompletion detector(assembler);
+  FrameBatch batch(on_frames);
   int64_t last_frame_end = 0;
-  watch_frames(run, "assembler", [&](const CompletedFrame& f) {
-    ++summary.frames;
-    last_frame_end = f.offset + kFrameBytes;
-    on_frame({summary.frames, f.step, f.offset, f.payload, static_cast<const double*>(decoder.output(1))});
+  run.add_start_observer([&detector](const Run&) { detector.before_step(); });
+  run.add_observer([&](const Run& r) {
+    if (!detector.after_step()) return;
+    last_frame_end = detector.frame_offset() + kFrameBytes;
+    batch.add(r.steps(), detector.frame_offset(), static_cast<const uint8_t*>(assembler.output(1)),
+              static_cast<const double*>(decoder.output(1)));
   });
+  CaptureSummary summary;
   summary.outcome = run_to_end(run);
+  hand_over_last(batch, summary.outcome);
+  summary.frames = batch.frames();
   summary.outcome.warnings.clear();  // the trailing bytes are in the summary
   count_bytes(summary, run, name, flush, last_frame_end);
   return summary;
+}
+
+CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
+                              bool flush) {
+  CaptureBatchCallback each = [&on_frame](const CaptureBatch& b) {
+    for (const CaptureFrame& f : b.frames) on_frame(f);
+  };
+  return decode_capture_in_batches(module, in, name, each, flush);
 }
 
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,

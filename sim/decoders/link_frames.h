@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "sim/decoders/capture_batch.h"
 #include "sim/module.h"
 #include "sim/run.h"
 
@@ -26,15 +27,6 @@ struct CompletedFrame {
 // chart 6, fed one chunk of a stream per step from offset 0) completed a
 // payload. Attach before the run starts.
 void watch_frames(Run& run, const std::string& assembler, std::function<void(const CompletedFrame&)> on_frame);
-
-// A frame of a decoded capture.
-struct CaptureFrame {
-  long number;            // 1 for the first frame
-  long step;              // the step that completed it
-  int64_t offset;         // the stream offset of its header in the capture
-  const uint8_t* payload; // its 80 bytes
-  const double* values;   // the ten values the decoder made of them
-};  // the pointers are valid during the call
 
 struct CaptureSummary {
   long frames = 0;
@@ -59,6 +51,10 @@ using CaptureCallback = std::function<void(const CaptureFrame&)>;
 // summary's outcome, with what was found until then.
 CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
                               bool flush = false);
+// The same, with the frames handed over in batches (sim/decoders/capture_batch.h)
+// as they fill, the last when the run has ended.
+CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
+                                         const CaptureBatchCallback& on_frames, bool flush = false);
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
                               bool flush = false);
 
