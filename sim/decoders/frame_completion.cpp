@@ -77,7 +77,7 @@ FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
 
 // The block's work vectors, looked up again only when they were
 // registered or allocated anew.
-void FrameCompletion::find_work_vectors() {
+inline void FrameCompletion::find_work_vectors() {
   SimStruct* S = block_.record();
   if (registration_ != 0 && S->dwork_registration == registration_) return;
   ssDWorkTable table = ssGetDWorkTable(S);
@@ -86,7 +86,7 @@ void FrameCompletion::find_work_vectors() {
   registration_ = table.registration;
 }
 
-FrameCompletion::Variables FrameCompletion::variables() const {
+inline FrameCompletion::Variables FrameCompletion::variables() const {
   return {value(kCount), value(kCountHeader), value(kCountBuffer)};
 }
 
@@ -102,7 +102,7 @@ void FrameCompletion::before_step() {
 
 // What a step that begins from these variables and the carried bytes is
 // to be judged by.
-void FrameCompletion::begin_from(const Variables& start) {
+inline void FrameCompletion::begin_from(const Variables& start) {
   before_ = start;
   // The append puts the chunk behind the whole carried bytes; a count outside
   // 0 .. 117 stops the step.
@@ -115,7 +115,7 @@ void FrameCompletion::begin_from(const Variables& start) {
                   (buffer[0] == kHeaderMark || std::memchr(buffer, kHeaderMark, static_cast<size_t>(carried_)));
 }
 
-bool FrameCompletion::completed(const Variables& after) const {
+inline bool FrameCompletion::completed(const Variables& after) const {
   if (after.countHeader != 0 || after.count != 0) return false;
   if (!from_rest_) return true;
   return carried_mark_ || std::memchr(block_.input(0), kHeaderMark, kLinkChunkBytes);
@@ -125,7 +125,7 @@ bool FrameCompletion::completed(const Variables& after) const {
 // last countBuffer bytes it scanned; a step that completes a header with at
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
-void FrameCompletion::follow_bytes(bool done, const Variables& after) {
+inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
   spans_.append(chunk_offset_, kLinkChunkBytes);  // the bytes the step scanned
   int64_t scanned = spans_.length();
   if (done) {
