@@ -73,11 +73,23 @@ void watch_frames(Run& run, const std::string& assembler, std::function<void(con
 
 namespace {
 
+// Each frame to a callback as its step completes it.
+struct EachFrame {
+  const CaptureCallback& on_frame;
+  long number = 0;
+  void add(long step, int64_t offset, const uint8_t* payload, const double* values) {
+    on_frame({++number, step, offset, payload, values});
+  }
+  void hand_over() {}
+  long frames() const { return number; }
+};
+
 // The last frames, handed over once the run has ended: a reader that went
 // away or a write that failed ends the run as it would within a step.
-void hand_over_last(FrameBatch& batch, RunOutcome& outcome) {
+template <class Frames>
+void hand_over_last(Frames& frames, RunOutcome& outcome) {
   try {
-    batch.hand_over();
+    frames.hand_over();
   } catch (const OutputClosed&) {
     outcome.reader_gone = true;
   } catch (const std::runtime_error& e) {
@@ -86,38 +98,43 @@ void hand_over_last(FrameBatch& batch, RunOutcome& outcome) {
   }
 }
 
-}  // namespace
-
-CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
-                                         const CaptureBatchCallback& on_frames, bool flush) {
+// The capture run, each completed frame given to `frames` (EachFrame or a
+// FrameBatch) with the decoder's values of it.
+template <class Frames>
+CaptureSummary decode_into(Module& module, std::FILE* in, const std::string& name, bool flush, Frames& frames) {
   Run run(module, capture_model(in, name, flush));
   const Block& assembler = run.block("assembler");
   const Block& decoder = run.block("decoder");
   FrameCompletion detector(assembler);
-  FrameBatch batch(on_frames);
   int64_t last_frame_end = 0;
   run.add_start_observer([&detector](const Run&) { detector.before_step(); });
   run.add_observer([&](const Run& r) {
     if (!detector.after_step()) return;
     last_frame_end = detector.frame_offset() + kFrameBytes;
-    batch.add(r.steps(), detector.frame_offset(), static_cast<const uint8_t*>(assembler.output(1)),
-              static_cast<const double*>(decoder.output(1)));
+    frames.add(r.steps(), detector.frame_offset(), static_cast<const uint8_t*>(assembler.output(1)),
+               static_cast<const double*>(decoder.output(1)));
   });
   CaptureSummary summary;
   summary.outcome = run_to_end(run);
-  hand_over_last(batch, summary.outcome);
-  summary.frames = batch.frames();
+  hand_over_last(frames, summary.outcome);
+  summary.frames = frames.frames();
   summary.outcome.warnings.clear();  // the trailing bytes are in the summary
   count_bytes(summary, run, name, flush, last_frame_end);
   return summary;
 }
 
+}  // namespace
+
+CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
+                                         const CaptureBatchCallback& on_frames, bool flush) {
+  FrameBatch batch(on_frames);
+  return decode_into(module, in, name, flush, batch);
+}
+
 CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
                               bool flush) {
-  CaptureBatchCallback each = [&on_frame](const CaptureBatch& b) {
-    for (const CaptureFrame& f : b.frames) on_frame(f);
-  };
-  return decode_capture_in_batches(module, in, name, each, flush);
+  EachFrame each{on_frame};
+  return decode_into(module, in, name, flush, each);
 }
 
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
