@@ -101,7 +101,7 @@ PortPlace Run::place(const PortRef& ref, bool output) const {
 }
 
 Run::Run(Module& module, Model model, bool unknown_charts_allowed)
-    : module_(module), model_(std::move(model)), engine_(module) {
+    : model_(std::move(model)), engine_(module) {
   check_model(model_, unknown_charts_allowed);
   engine_.set_step_size(model_.sample_time);
   blocks_.resize(model_.blocks.size());

@@ -103,7 +103,6 @@ class Run {
   std::string save_state(size_t block, bool interrupted, bool ended_early);
   std::string saved_state_note(size_t block, const OpenSource* source, size_t kept, uint64_t read) const;
 
-  Module& module_;
   Model model_;
   Engine engine_;
   std::vector<Block*> blocks_;  // in the model's order
