@@ -304,7 +304,6 @@ void Run::write_sinks() {
 
 bool Run::step() {
   if (!read_sources()) return false;
-  for (const StepObserver& o : step_start_observers_) o(*this);
   for (BlockBytes& b : before_step_) b.take();
   {
     StepRunning running;

@@ -84,8 +84,6 @@ class Run {
   RunCounts counts() const;
   // Sees the run once, when start() has started its blocks and loaded their states.
   void add_start_observer(StepObserver observer) { start_observers_.push_back(std::move(observer)); }
-  // Sees the run before each step, once the sources are read.
-  void add_step_start_observer(StepObserver observer) { step_start_observers_.push_back(std::move(observer)); }
   void flush();
 
  private:
@@ -112,7 +110,6 @@ class Run {
   std::unique_ptr<OutputFile> coverage_file_;
   std::vector<BlockBytes> before_step_;  // of the blocks that save their state
   std::vector<StepObserver> observers_;
-  std::vector<StepObserver> step_start_observers_;
   std::vector<StepObserver> start_observers_;
 };
 
