@@ -153,7 +153,7 @@ void guarded_disable(SimStruct* S) { guarded(S, mdl_disable); }
 struct FlagEntry {
   int flag;
   const char* name;
-  ssMethod installed;  // the method install_block_methods stores, or none
+  ssMethod installed;  // the method sf_install_block_methods stores, or none
 };
 
 constexpr FlagEntry kFlags[] = {
@@ -292,10 +292,6 @@ void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
     if (e.installed) ssSetMethod(S, e.flag, e.installed);
   }
 }
-
-void sf_run_block_method(SimStruct* S, int flag) { run_block_method(S, flag); }
-SimStruct* sf_block_of_call(mxArray* plhs[]) { return block_of_call(plhs); }
-int sf_flag_of_call(int nrhs, const mxArray* prhs[]) { return flag_of_call(nrhs, prhs); }
 
 void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks) {
   int flag = flag_of_call(nrhs, prhs);

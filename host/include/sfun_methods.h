@@ -23,19 +23,11 @@ typedef struct sf_machine_hooks {
 // 117, 118, 119, 134, 139 and 140 in the block record.
 void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks);
 
-// Runs the method of one flag for the block. Errors that end the MEX call
-// leave as MATLAB errors; guarded methods leave theirs in the error status.
-void sf_run_block_method(SimStruct* S, int flag);
-
-// The block record carried by a block-road call (plhs[0]), checked.
-SimStruct* sf_block_of_call(mxArray* plhs[]);
-
-// The method flag of a block-road call (prhs[3]), truncated toward zero.
-int sf_flag_of_call(int nrhs, const mxArray* prhs[]);
-
-// A whole block-road call in one: its flag and block record read and
-// checked as the two calls above do, the layer's methods installed with
-// the hooks when the flag is set work widths, and the flag's method run.
+// A whole block-road call: its flag (prhs[3], truncated toward zero) and
+// its block record (plhs[0]) read and checked, the layer's methods installed
+// with the hooks when the flag is set work widths, and the flag's method
+// run. Errors that end the MEX call leave as MATLAB errors; guarded methods
+// leave theirs in the error status.
 void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks);
 
 #ifdef __cplusplus
