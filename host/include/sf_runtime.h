@@ -56,7 +56,9 @@ static inline bool emlrtForLoopVectorIsValidR2011b(double start, double step, do
 // divide by zero error.". A debugger could answer to let the step carry
 // on; this host's never does, so the call does not return.
 void sf_divide_by_zero_report(const sf_numbers* n);
-void sf_state_consistency_check(const sf_numbers* n);
+// Closes an output step. The charts of this build have no states, and a
+// chart with none is always consistent, so there is nothing to check.
+static inline void sf_state_consistency_check(const sf_numbers* n) { (void)n; }
 
 
 // ---- the run-time's switches, read inline by the charts' hooks ----

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "host/mex/matlab_error.h"
 #include "mx_array.h"
 
 namespace host {
@@ -22,8 +23,26 @@ struct MexOutcome {
   const std::string& identifier() const { return last_error_identifier(); }  // its identifier, when it has one
 };
 
-MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]);
-
 void set_last_error(const std::string& text, const std::string& identifier = {});
+
+// mexSetTrapFlag's flag for the call running now: set, a failed MATLAB call
+// comes back as a status; clear, it ends the MEX call.
+extern int mex_trap_flag;
+
+// A call of the entry with the trap flag clear before and after it. Inline,
+// so a block method costs the caller no call of its own; a MATLAB error
+// becomes the outcome.
+inline MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  MexOutcome outcome;
+  mex_trap_flag = 0;
+  try {
+    entry(nlhs, plhs, nrhs, prhs);
+  } catch (const MatlabError& e) {
+    outcome.ok = false;
+    set_last_error(e.text, e.identifier);
+  }
+  mex_trap_flag = 0;
+  return outcome;
+}
 
 }  // namespace host

@@ -32,28 +32,16 @@ ErrorStop::~ErrorStop() = default;
 
 namespace {
 int lock_count = 0;
-int trap_flag = 0;
 std::string last_error_text, last_error_id;
 }  // namespace
+
+int mex_trap_flag = 0;
 
 const std::string& last_error() { return last_error_text; }
 const std::string& last_error_identifier() { return last_error_id; }
 void set_last_error(const std::string& text, const std::string& identifier) {
   last_error_text = text;
   last_error_id = identifier;
-}
-
-MexOutcome call_mex_function(MexFunction entry, int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
-  MexOutcome outcome;
-  trap_flag = 0;
-  try {
-    entry(nlhs, plhs, nrhs, prhs);
-  } catch (const MatlabError& e) {
-    outcome.ok = false;
-    set_last_error(e.text, e.identifier);
-  }
-  trap_flag = 0;
-  return outcome;
 }
 
 }  // namespace host
@@ -79,7 +67,7 @@ bool mexIsLocked(void) { return host::lock_count > 0; }
 
 void mexMakeArrayPersistent(mxArray* a) { host_array_make_persistent(a); }
 
-void mexSetTrapFlag(int flag) { host::trap_flag = flag; }
+void mexSetTrapFlag(int flag) { host::mex_trap_flag = flag; }
 
 int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const char* name) {
   std::string fname = name ? name : "";
@@ -98,7 +86,7 @@ int mexCallMATLAB(int nlhs, mxArray* plhs[], int nrhs, mxArray* prhs[], const ch
       plhs[i] = nullptr;
     }
     host::set_last_error(e.text, e.identifier);
-    if (!host::trap_flag) throw;
+    if (!host::mex_trap_flag) throw;
     return 1;
   }
 }

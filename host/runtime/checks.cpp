@@ -63,9 +63,4 @@ void sf_divide_by_zero_report(const sf_numbers*) {
   sf_error_stop("Simulation stopped due to divide by zero error.");
 }
 
-void sf_state_consistency_check(const sf_numbers*) {
-  // The charts of this build have no states; a chart with none is always
-  // consistent, so there is nothing to report.
-}
-
 }  // extern "C"
