@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -41,6 +42,7 @@ size_t power_of_two_at_least(size_t n) {
 // it becomes usable a step at a time as records are taken.
 void RecordPool::reserve() {
   slot_bytes_ = power_of_two_at_least(kHeaderBytes + record_bytes_);
+  slot_shift_ = std::countr_zero(slot_bytes_);
   reserved_bytes_ = slot_bytes_ * max_records_;
   void* base = mmap(nullptr, reserved_bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) throw std::bad_alloc();
@@ -64,6 +66,7 @@ void* RecordPool::fresh_slot() {
   }
   void* record = reinterpret_cast<void*>(first_record_ + used_bytes_);
   used_bytes_ += slot_bytes_;
+  ++used_slots_;
   return record;
 }
 

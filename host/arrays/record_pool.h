@@ -12,6 +12,7 @@
 // dead record without asking the pool is caught as well.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,9 +33,11 @@ class RecordPool {
   // Tags the record dead (its object destroyed already) and quarantines it.
   void give_back(void* record);
 
+  // An offset off a slot's start rotates its low bits to the top, far past
+  // the slots in use, so one compare checks the range and the alignment.
   bool live(const void* record) const {
     uintptr_t offset = reinterpret_cast<uintptr_t>(record) - first_record_;
-    return offset < used_bytes_ && (offset & (slot_bytes_ - 1)) == 0 && header_of(record)->tag == live_tag_;
+    return std::rotr(offset, slot_shift_) < used_slots_ && header_of(record)->tag == live_tag_;
   }
   // Records live now.
   size_t live_count() const { return live_count_; }
@@ -57,8 +60,10 @@ class RecordPool {
   size_t record_bytes_, max_records_, quarantine_;
   uint64_t live_tag_;
   size_t slot_bytes_ = 1;         // a power of two, header and record
+  int slot_shift_ = 0;            // its logarithm
   uintptr_t first_record_ = 0;    // the record part of the first slot
-  size_t used_bytes_ = 0;         // slots handed out so far, times slot_bytes_
+  size_t used_slots_ = 0;         // slots handed out so far
+  size_t used_bytes_ = 0;         // the same, times slot_bytes_
   size_t committed_bytes_ = 0;    // made readable and writable so far
   size_t reserved_bytes_ = 0;
   void* free_list_ = nullptr;     // records out of quarantine, free for reuse
