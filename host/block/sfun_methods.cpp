@@ -235,13 +235,27 @@ constexpr bool answered_first(int flag) {
   return flag == SS_METHOD_GET_TIME_OF_NEXT_VAR_HIT || flag == SS_METHOD_GET_SIM_STATE || flag == SS_METHOD_SET_SIM_STATE;
 }
 
-// Whether a flag's slot is where its method is found: the flag is in the
-// table and not answered first.
-constexpr std::array<bool, kSlots> kRunsItsSlot = [] {
-  std::array<bool, kSlots> runs{};
-  for (const FlagEntry& e : kFlags) runs[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] = !answered_first(e.flag);
-  return runs;
+// What a call does with its flag's slot; the last entry stands for every
+// flag outside the slots.
+enum SlotAction : uint8_t { kAnswerWithoutSlot, kRunSlot, kInstallThenRunSlot };
+constexpr std::array<uint8_t, kSlots + 1> kSlotActions = [] {
+  std::array<uint8_t, kSlots + 1> actions{};
+  for (const FlagEntry& e : kFlags) {
+    if (answered_first(e.flag)) continue;
+    actions[static_cast<size_t>(e.flag - SS_METHOD_FIRST_SLOT)] =
+        e.flag == SS_METHOD_SET_WORK_WIDTHS ? kInstallThenRunSlot : kRunSlot;
+  }
+  return actions;
 }();
+
+// The slot of a flag whose truncation toward zero lies in the slots, else
+// kSlots. Compared as a double, so no value (NaN, huge) is ever converted
+// outside the int range.
+inline size_t slot_of_flag(double flag) {
+  constexpr double first = SS_METHOD_FIRST_SLOT, past_last = SS_METHOD_LAST_SLOT + 1;
+  if (flag >= first && flag < past_last) return static_cast<size_t>(static_cast<int>(flag) - SS_METHOD_FIRST_SLOT);
+  return kSlots;
+}
 
 // Every flag but one whose slot holds a method: its fixed answer.
 __attribute__((noinline, cold)) void run_without_a_method(SimStruct* S, int flag) {
@@ -260,18 +274,10 @@ __attribute__((noinline, cold)) void run_without_a_method(SimStruct* S, int flag
   ssSetErrorStatus(S, text.c_str());
 }
 
-inline void run_block_method(SimStruct* S, int flag) {
-  // in unsigned arithmetic, so a flag below the first slot wraps past the last
-  size_t slot = static_cast<unsigned>(flag) - static_cast<unsigned>(SS_METHOD_FIRST_SLOT);
-  if (slot < kSlots && kRunsItsSlot[slot]) {
-    if (ssMethod method = S->methods[slot]) return method(S);
-  }
-  run_without_a_method(S, flag);
-}
-
 inline SimStruct* block_of_call(mxArray* plhs[]) {
-  SimStruct* S = plhs ? host::as_block(plhs[0]) : nullptr;
-  if (!S) mexErrMsgTxt("A block method call needs the block record in plhs[0].");
+  auto* S = plhs ? reinterpret_cast<SimStruct*>(plhs[0]) : nullptr;
+  // null lies outside the pool too
+  if (!host::is_block(S)) mexErrMsgTxt("A block method call needs the block record in plhs[0].");
   return S;
 }
 
@@ -280,6 +286,34 @@ inline int flag_of_call(int nrhs, const mxArray* prhs[]) {
   if (nrhs < 4 || !prhs || !prhs[3] || !host::array_number(prhs[3], &flag))
     mexErrMsgTxt("A block method call needs the method flag as a number in prhs[3].");
   return host::truncate_to_int32(flag);
+}
+
+// Any call, each part read and checked in turn, so that a call that is not
+// the usual one meets the message of its first fault.
+__attribute__((noinline)) void run_call_in_full(mxArray* plhs[], int nrhs, const mxArray* prhs[],
+                                                const sf_machine_hooks* hooks) {
+  int flag = flag_of_call(nrhs, prhs);
+  SimStruct* S = block_of_call(plhs);
+  if (flag == SS_METHOD_SET_WORK_WIDTHS) sf_install_block_methods(S, hooks);
+  size_t slot = static_cast<unsigned>(flag) - static_cast<unsigned>(SS_METHOD_FIRST_SLOT);
+  if (slot < kSlots && kSlotActions[slot] != kAnswerWithoutSlot) {
+    if (ssMethod method = S->methods[slot]) return method(S);
+  }
+  run_without_a_method(S, flag);
+}
+
+// The usual call's method: a live double flag whose slot holds one, and a
+// live block record; null for any other call.
+inline ssMethod usual_method(mxArray* plhs[], int nrhs, const mxArray* prhs[], SimStruct** S) {
+  const mxArray* value = nrhs >= 4 && prhs ? prhs[3] : nullptr;
+  if (!value || !host::array_records.live(value) || value->cls != mxDOUBLE_CLASS || value->bytes.empty() || !plhs)
+    return nullptr;
+  double flag;
+  std::memcpy(&flag, value->bytes.data(), sizeof flag);
+  *S = reinterpret_cast<SimStruct*>(plhs[0]);
+  size_t slot = slot_of_flag(flag);
+  if (!host::is_block(*S) || kSlotActions[slot] != kRunSlot) return nullptr;
+  return (*S)->methods[slot];
 }
 
 }  // namespace
@@ -293,11 +327,12 @@ void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
   }
 }
 
+// The usual call is a few compares inline and its method; any other goes
+// the whole way, where each fault gets its message.
 void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks) {
-  int flag = flag_of_call(nrhs, prhs);
-  SimStruct* S = block_of_call(plhs);
-  if (flag == SS_METHOD_SET_WORK_WIDTHS) [[unlikely]] sf_install_block_methods(S, hooks);
-  run_block_method(S, flag);
+  SimStruct* S;
+  if (ssMethod method = usual_method(plhs, nrhs, prhs, &S)) [[likely]] return method(S);
+  run_call_in_full(plhs, nrhs, prhs, hooks);
 }
 
 }  // extern "C"
