@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "host/mex/matlab_error.h"
-#include "host/mex/mex_call.h"
 #include "sim/chart_catalog.h"
 
 namespace sim {
@@ -35,7 +34,11 @@ BlockDesc block_of(const std::string& machine, double chart, const std::string& 
 }
 
 Block::Block(SimStruct* S)
-    : S_(S), holder_{S}, flag_(mxCreateDoubleScalar(0)), empty_(mxCreateDoubleMatrix_730(0, 0, mxREAL)) {}
+    : S_(S),
+      holder_{S},
+      flag_(mxCreateDoubleScalar(0)),
+      empty_(mxCreateDoubleMatrix_730(0, 0, mxREAL)),
+      prhs_{empty_.get(), empty_.get(), empty_.get(), flag_.get()} {}
 
 Engine::Engine(Module& module) : module_(module) {}
 
@@ -60,18 +63,13 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
   to.feeds_.push_back({to.input(input_port), from.output(output_port), to.input_bytes(input_port)});
 }
 
-inline const char* Engine::call_module(Block& block, int flag) {
-  SimStruct* S = block.S_;
-  S->time = time();
-  S->has_error = false;  // the status text stays until a method sets another
-  if (block.flag_value_ != flag) {
-    *mxGetPr(block.flag_.get()) = flag;
-    block.flag_value_ = flag;
-  }
-  mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
-  const mxArray* prhs[4] = {block.empty_.get(), block.empty_.get(), block.empty_.get(), block.flag_.get()};
-  if (!host::call_mex_function(module_.entry(), -1, plhs, 4, prhs).ok) return host::last_error().c_str();
-  return S->has_error ? S->error_status.c_str() : nullptr;
+__attribute__((noinline, cold)) void Engine::set_flag(Block& block, int flag) {
+  *mxGetPr(block.flag_.get()) = flag;
+  block.flag_value_ = flag;
+}
+
+__attribute__((noinline, cold)) void Engine::fail(const Block& block, const char* failure) {
+  throw SimulationError(block.path(), failure);
 }
 
 const char* Engine::call_observed(Block& block, int flag) {
@@ -80,11 +78,6 @@ const char* Engine::call_observed(Block& block, int flag) {
   std::string text = failure ? failure : "";
   call_observer_({&block, flag, std::chrono::steady_clock::now() - began, text.empty() ? nullptr : &text});
   return failure;
-}
-
-void Engine::call(Block& block, int flag) {
-  const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
-  if (failure) [[unlikely]] throw SimulationError(block.path(), failure);
 }
 
 void Engine::start() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/block/block_record.h"
+#include "host/mex/mex_call.h"
 #include "owned_array.h"
 #include "sim/module.h"
 
@@ -82,6 +83,7 @@ class Block {
   host::OwnedArray flag_;   // prhs[3], reused for every call
   int flag_value_ = 0;      // what flag_ holds
   host::OwnedArray empty_;  // prhs[0..2]
+  const mxArray* prhs_[4];  // the call's arguments: empty_ three times, then flag_
   bool started_ = false;
 };
 
@@ -115,7 +117,7 @@ class Engine {
   void terminate();
 
   // One block method by its flag, the error status checked after it.
-  void call(Block& block, int flag);
+  inline void call(Block& block, int flag);
 
   // The block's snapshot (owned by the caller), and a restore from one (borrowed).
   mxArray* get_sim_state(Block& block);
@@ -133,6 +135,8 @@ class Engine {
   __attribute__((always_inline)) inline const char* call_module(Block& block, int flag);
   // The same, timed and shown to the call observer.
   __attribute__((noinline)) const char* call_observed(Block& block, int flag);
+  static void set_flag(Block& block, int flag);
+  [[noreturn]] static void fail(const Block& block, const char* failure);
 
   Module& module_;
   std::vector<std::unique_ptr<Block>> blocks_;
@@ -141,6 +145,23 @@ class Engine {
   double time_ = 0;  // steps_ times step_size_, kept beside them for each call
   CallObserver call_observer_;
 };
+
+// Inline, so that a caller's block method costs one call into the module.
+inline const char* Engine::call_module(Block& block, int flag) {
+  SimStruct* S = block.S_;
+  S->time = time();
+  S->has_error = false;  // the status text stays until a method sets another
+  if (block.flag_value_ != flag) [[unlikely]] set_flag(block, flag);
+  mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
+  if (!host::call_mex_function(module_.entry(), -1, plhs, 4, block.prhs_).ok) [[unlikely]]
+    return host::last_error().c_str();
+  return S->has_error ? S->error_status.c_str() : nullptr;
+}
+
+inline void Engine::call(Block& block, int flag) {
+  const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
+  if (failure) [[unlikely]] fail(block, failure);
+}
 
 // A command-road call: the answer in plhs[0] (owned by the caller, may be
 // null); a MATLAB error becomes a SimulationError.
