@@ -7,6 +7,7 @@
 #include <span>
 
 #include "charts/common/chart_data.h"
+#include "charts/common/chart_instance.h"
 #include "charts/common/chart_step.h"
 #include "charts/common/machine_services.h"
 #include "mx_array.h"
@@ -54,10 +55,5 @@ extern const ChartSpec kChart5;
 extern const ChartSpec kChart6;
 extern const ChartSpec kChart7;
 extern const ChartSpec kChart2;
-
-// Machine, chart and instance numbers of the instance, for the run-time.
-inline sf_numbers numbers_of(const ChartInstance* chart) {
-  return {*chart->chart_spec->machine->machine_number, chart->chartNumber, chart->instanceNumber};
-}
 
 }  // namespace chart

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "charts/common/chart_instance.h"
+#include "charts/common/chart_data.h"
+#include "charts/common/simulation_time.h"
 #include "truncate.h"
 #include "sf_runtime.h"
 

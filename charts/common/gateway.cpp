@@ -32,46 +32,66 @@ void report_data(const Step& s, const ChartDefinition& def) {
   }
 }
 
-// The step over the block's work vectors as the host gives them, compared
-// with the chart's once for each time the host registers them.
-Step step_over(ChartInstance* chart, const ssDWorkTable& table) {
+// Binds the instance's step record to the block's work vectors as the host
+// gives them, after comparing them with the chart's: once for each time the
+// host registers them.
+__attribute__((noinline)) void bind_work_vectors(ChartInstance* chart, const ssDWorkTable& table) {
   SimStruct* S = chart->simStruct;
   const ChartDefinition& def = *chart->chart_spec->def;
-  Step s{S, numbers_of(chart), def.position, nullptr};
-  if (table.registration != chart->work_vectors_checked) {
-    check_work_vectors(def, S, table);
-    chart->work_vectors_checked = table.registration;
-  }
+  check_work_vectors(def, S, table);
+  Step& s = chart->step;
+  s.S = S;
+  s.position = def.position;
   s.dwork = table.data;
   s.dwork_count = table.count;
   s.event = s.bound<int32_t>(kCurrentEvent);
   s.derived = chart->derived;
-  return s;
+  chart->work_vectors_checked = table.registration;
+}
+
+inline void bind_once(ChartInstance* chart, const ssDWorkTable& table) {
+  if (table.registration != chart->work_vectors_checked) [[unlikely]] bind_work_vectors(chart, table);
+}
+
+// Each input port's signal; a port the block lacks, or one without direct
+// feedthrough, is refused by the run-time's input-signal access.
+inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
+  for (const PortData& in : inputs) {
+    const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
+    s.inputs[static_cast<size_t>(in.port)] = signal ? signal : sf_get_input_port_signal(s.S, in.port);
+  }
 }
 
 }  // namespace
 
-Step step_of(ChartInstance* chart) { return step_over(chart, ssGetDWorkTable(chart->simStruct)); }
+// A step record of its own for a method other than the output step: its
+// ports left to the host's accessors.
+Step step_of(ChartInstance* chart) {
+  bind_once(chart, ssGetDWorkTable(chart->simStruct));
+  Step s = chart->step;
+  s.n = numbers_of(chart);
+  s.inputs = {};
+  s.outputs = nullptr;
+  s.output_count = 0;
+  return s;
+}
 
-// The time, the ports and the work vectors come from one call to the host.
+// The time, the ports and the work vectors come from one call to the host;
+// the rest of the step record stays bound from step to step.
 void gateway(void* instance) {
   auto* chart = static_cast<ChartInstance*>(instance);
-  const ChartSpec& chart_spec = *chart->chart_spec;
   ssStepTables tables = ssGetStepTables(chart->simStruct);
-  Step s = step_over(chart, tables.dwork);
-  const ssPortTable& ports = tables.ports;
-  for (const PortData& in : chart_spec.def->inputs) {
-    const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
-    // a port the block lacks, or one without direct feedthrough, is refused there
-    s.inputs[static_cast<size_t>(in.port)] = signal ? signal : sf_get_input_port_signal(s.S, in.port);
-  }
-  s.outputs = ports.output_signals;
-  s.output_count = ports.outputs;
+  bind_once(chart, tables.dwork);
+  Step& s = chart->step;
+  s.n = numbers_of(chart);
+  locate_inputs(s, chart->inputs, tables.ports);
+  s.outputs = tables.ports.output_signals;
+  s.output_count = tables.ports.outputs;
   current_time() = tables.time;
   entry(s, kEntryGateway);
-  if (sf_debugger_listening()) report_data(s, *chart_spec.def);
+  if (sf_debugger_listening()) report_data(s, *chart->chart_spec->def);
   *s.event = -1;
-  chart_spec.body(s);
+  chart->body(s);
   sf_state_consistency_check(&s.n);
 }
 

@@ -88,6 +88,9 @@ void start(const ChartSpec& chart_spec, SimStruct* S) {
   if (!memory) sf_error_stop("Could not allocate memory for chart instance.");
   auto* c = new (memory) ChartInstance{};
   c->chart_spec = &chart_spec;
+  c->inputs = chart_spec.def->inputs;
+  c->body = chart_spec.body;
+  c->machine_number = chart_spec.machine->machine_number;
   fill_info(c);
   c->simStruct = S;
   ssSetUserData(S, &c->info);
