@@ -16,7 +16,7 @@ double element_as_double(const void* data, DTypeId type, int i) {
 
 // Inputs as they arrive and outputs as they still hold the previous step,
 // in data-number order.
-void report_data(const Step& s, const ChartDefinition& def) {
+__attribute__((noinline, cold)) void report_data(const Step& s, const ChartDefinition& def) {
   int count = static_cast<int>(def.inputs.size() + def.outputs.size());
   for (int data = 0; data < count; ++data) {
     for (const PortData& in : def.inputs) {
@@ -88,8 +88,10 @@ void gateway(void* instance) {
   s.outputs = tables.ports.output_signals;
   s.output_count = tables.ports.outputs;
   current_time() = tables.time;
-  entry(s, kEntryGateway);
-  if (sf_debugger_listening()) report_data(s, *chart->chart_spec->def);
+  if (sf_debugger_listening()) [[unlikely]] {
+    entry(s, kEntryGateway);
+    if (sf_debugger_listening()) report_data(s, *chart->chart_spec->def);
+  }
   *s.event = -1;
   chart->body(s);
   sf_state_consistency_check(&s.n);

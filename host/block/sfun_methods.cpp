@@ -91,15 +91,21 @@ void mdl_initialize_conditions(SimStruct* S) {
   info->initialized = 1;
 }
 
+// A continuous block runs its step slots around the gateway when it has any.
+__attribute__((noinline)) void continuous_outputs(SFc_chart_info* info) {
+  if (info->beforeMajorStep) info->beforeMajorStep(info->instance);
+  info->gateway(info->instance);
+  if (info->afterMajorStep) info->afterMajorStep(info->instance);
+}
+
 // Inherited (the chart sets isEmlChart) and discrete sample times run the
 // gateway on every output call here, since this host takes major steps
-// only; a continuous block runs its step slots around it when it has any.
+// only.
 void mdl_outputs(SimStruct* S) {
   SFc_chart_info* info = info_of(S);
   if (!info || !info->gateway) return;
-  if (S->sample_time == 0 && info->beforeMajorStep) info->beforeMajorStep(info->instance);
+  if (S->sample_time == 0) [[unlikely]] return continuous_outputs(info);
   info->gateway(info->instance);
-  if (S->sample_time == 0 && info->afterMajorStep) info->afterMajorStep(info->instance);
 }
 
 void call_slot(SimStruct* S, sf_instance_callback SFc_chart_info::*slot) {
