@@ -4,6 +4,8 @@
 // error stop and leave its text in the block's error status.
 #include "sfun_methods.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cstring>
 #include <string>
@@ -255,12 +257,13 @@ constexpr std::array<uint8_t, kSlots + 1> kSlotActions = [] {
 }();
 
 // The slot of a flag whose truncation toward zero lies in the slots, else
-// kSlots. Compared as a double, so no value (NaN, huge) is ever converted
-// outside the int range.
+// kSlots. The processor's truncating conversion gives INT_MIN for a NaN or
+// a value outside the int range, which lies below the slots like any other
+// flag under the first, so one conversion and one unsigned compare decide.
 inline size_t slot_of_flag(double flag) {
-  constexpr double first = SS_METHOD_FIRST_SLOT, past_last = SS_METHOD_LAST_SLOT + 1;
-  if (flag >= first && flag < past_last) return static_cast<size_t>(static_cast<int>(flag) - SS_METHOD_FIRST_SLOT);
-  return kSlots;
+  int truncated = _mm_cvttsd_si32(_mm_set_sd(flag));
+  size_t slot = static_cast<unsigned>(truncated) - static_cast<unsigned>(SS_METHOD_FIRST_SLOT);
+  return slot < kSlots ? slot : kSlots;
 }
 
 // Every flag but one whose slot holds a method: its fixed answer.

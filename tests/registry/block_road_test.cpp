@@ -86,6 +86,27 @@ TEST_F(BlockRoad, FlagsThatNoMethodServesGiveTheirMessages) {
   for (const Case& c : cases) EXPECT_EQ(status_after(m, S, c.flag), c.status) << c.flag;
 }
 
+// Flags that truncate toward zero into or just out of the slots, and flags
+// past the int range whose low bits would name a slot if they wrapped.
+TEST_F(BlockRoad, FlagsAreTruncatedTowardZeroAndNeverWrapIntoTheSlots) {
+  sim::Block& block = engine().add_block(chart_block("Brimlow", 5));
+  sim::Module& m = testing_support::shared_module();
+  engine().start();
+  const std::string invalid = "Invalid flag encountered in simulink";
+  const std::string sample_times = "mdlInitializeSampleTimes in sfc_sf should never be called directly";
+  const double wrap = 4294967296.0;  // 2^32
+  struct Case {
+    double flag;
+    std::string status;
+  } cases[] = {
+      {99.99, invalid},          {-0.5, invalid},           {146.5, invalid},
+      {101.99, sample_times},    {106.5, ""},               {wrap + 101, invalid},
+      {101 - wrap, invalid},     {2147483648.0 + 101, invalid}, {-2147483648.0 + 101, invalid},
+      {2 * wrap + 101, invalid}, {-std::numeric_limits<double>::infinity(), invalid},
+  };
+  for (const Case& c : cases) EXPECT_EQ(status_after(m, block.record(), c.flag), c.status) << c.flag;
+}
+
 TEST_F(BlockRoad, SimStateMethodsNeedTheSimStateSetting) {
   host::BlockSettings settings;
   settings.sim_state_setting = 2;
