@@ -8,6 +8,6 @@
 
 extern "C" __attribute__((visibility("default"))) void mexFunction(int nlhs, mxArray* plhs[], int nrhs,
                                                                    const mxArray* prhs[]) {
-  if (nlhs < 0) return sf_run_block_call(plhs, nrhs, prhs, &kMachineHooks);
+  if (nlhs < 0) [[likely]] return sf_run_block_call(nlhs, plhs, nrhs, prhs, &kMachineHooks);
   if (!command_router(nlhs, plhs, nrhs, prhs)) mexErrMsgTxt("Unsuccessful command.");
 }

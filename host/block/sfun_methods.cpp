@@ -338,7 +338,7 @@ void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
 
 // The usual call is a few compares inline and its method; any other goes
 // the whole way, where each fault gets its message.
-void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks) {
+void sf_run_block_call(int, mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks) {
   SimStruct* S;
   if (ssMethod method = usual_method(plhs, nrhs, prhs, &S)) [[likely]] return method(S);
   run_call_in_full(plhs, nrhs, prhs, hooks);

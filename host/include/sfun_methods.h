@@ -27,8 +27,10 @@ void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks);
 // its block record (plhs[0]) read and checked, the layer's methods installed
 // with the hooks when the flag is set work widths, and the flag's method
 // run. Errors that end the MEX call leave as MATLAB errors; guarded methods
-// leave theirs in the error status.
-void sf_run_block_call(mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks);
+// leave theirs in the error status. It takes the entry's own arguments
+// (nlhs, which is below zero, unused) so that the entry hands them on in
+// the registers they came in.
+void sf_run_block_call(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[], const sf_machine_hooks* hooks);
 
 #ifdef __cplusplus
 }
