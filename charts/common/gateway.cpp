@@ -76,10 +76,11 @@ Step step_of(ChartInstance* chart) {
   return s;
 }
 
+namespace {
+
 // The time, the ports and the work vectors come from one call to the host;
 // the rest of the step record stays bound from step to step.
-void gateway(void* instance) {
-  auto* chart = static_cast<ChartInstance*>(instance);
+inline void set_up_step(ChartInstance* chart) {
   ssStepTables tables = ssGetStepTables(chart->simStruct);
   bind_once(chart, tables.dwork);
   Step& s = chart->step;
@@ -93,8 +94,17 @@ void gateway(void* instance) {
     if (sf_debugger_listening()) report_data(s, *chart->chart_spec->def);
   }
   *s.event = -1;
-  chart->body(s);
-  sf_state_consistency_check(&s.n);
+}
+
+}  // namespace
+
+// The step set up, then the body, called last so that it returns straight
+// to the host's output method.
+void gateway(void* instance) {
+  auto* chart = static_cast<ChartInstance*>(instance);
+  set_up_step(chart);
+  chart->body(chart->step);
+  sf_state_consistency_check(&chart->step.n);
 }
 
 }  // namespace chart
