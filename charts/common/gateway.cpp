@@ -55,10 +55,22 @@ inline void bind_once(ChartInstance* chart, const ssDWorkTable& table) {
 
 // Each input port's signal; a port the block lacks, or one without direct
 // feedthrough, is refused by the run-time's input-signal access.
-inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
+__attribute__((noinline, cold)) void locate_inputs_in_full(Step& s, std::span<const PortData> inputs,
+                                                          const ssPortTable& ports) {
   for (const PortData& in : inputs) {
     const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
     s.inputs[static_cast<size_t>(in.port)] = signal ? signal : sf_get_input_port_signal(s.S, in.port);
+  }
+}
+
+// The same while every port has its signal in the table, which keeps the
+// usual step free of calls; from the first that has none, the whole way.
+inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    int port = inputs[i].port;
+    const void* signal = port < ports.inputs ? ports.input_signals[port] : nullptr;
+    if (!signal) [[unlikely]] return locate_inputs_in_full(s, inputs.subspan(i), ports);
+    s.inputs[static_cast<size_t>(port)] = signal;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "tests/support/module_fixture.h"
 #include "tests/support/run_process.h"
@@ -42,6 +43,29 @@ TEST_F(CellSensorRoad, TwoBlocksHaveSeparateStreams) {
     engine().step();
     EXPECT_EQ(heard(a), expected[step]) << step;
     EXPECT_EQ(heard(b), expected[step]) << step;
+  }
+}
+
+// An input port without direct feedthrough stops the step whether it is the
+// sensor's first input or one after inputs that were found. In a model
+// compiled only, start registers no data addresses, so the step is the
+// first to ask for the port.
+TEST_F(CellSensorRoad, AnInputWithoutDirectFeedthroughStopsTheStep) {
+  host::BlockSettings compile_only;
+  compile_only.root_model_flags = 0x8000;  // the root model flag "compile only"
+  for (int port : {0, 2}) {
+    sim::BlockDesc desc = chart_block("Marrowfield", 2, "M/S/Sensor", compile_only);
+    desc.inputs[static_cast<size_t>(port)].direct_feedthrough = false;
+    reset_engine();
+    engine().add_block(desc);
+    engine().start();
+    try {
+      engine().step();
+      ADD_FAILURE() << "the step read input port " << port;
+    } catch (const sim::SimulationError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "Input port " + std::to_string(port) + " of block 'M/S/Sensor' is not direct feedthrough.");
+    }
   }
 }
 
