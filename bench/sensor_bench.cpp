@@ -10,6 +10,7 @@
 
 #include "charts/sensor/cell_geometry.h"
 #include "charts/sensor/index_sort.h"
+#include "charts/sensor/tower_points.h"
 #include "charts/sensor/tower_table.h"
 #include "charts/sensor/twister.h"
 #include "sim/chart_catalog.h"
@@ -64,5 +65,41 @@ void BM_SensorBareKernel(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_SensorBareKernel);
+
+// The bare kernel with the towers' points computed once, as a block
+// computes them: the chart's own arithmetic in a step, the floor that a
+// step through the road approaches.
+void BM_SensorKernelWithTowerPoints(benchmark::State& st) {
+  int32_t event = -1;
+  chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
+  uint32_t twister[625];
+  sensor::twister_seed(step, twister, 5489u);
+  sensor::TowerPoints towers;
+  sensor::compute_tower_points(&towers);
+  double outputs[14];
+  for (auto _ : st) {
+    sensor::MeridianPoint aircraft = sensor::meridian_point(kLat, kAlt);
+    double distance[16];
+    for (int i = 0; i < 16; ++i) {
+      const sensor::MeridianPoint& tower = towers.row[i];
+      double X = sensor::meridian_component(aircraft.axis_distance, tower.axis_distance, aircraft.equatorial_height,
+                                            tower.equatorial_height);
+      double Y = sensor::parallel_component(aircraft.axis_distance, tower.axis_distance, kLon,
+                                            sensor::towerlatlonalt[16 + i]);
+      distance[i] = sensor::combined_distance(X, Y);
+    }
+    int n = 1 + static_cast<int>(std::floor(sensor::genrandu(step, twister) * 7));
+    double sorted[16], ind[16];
+    sensor::index_sort(distance, sorted, ind);
+    for (int k = 0; k < 7; ++k) outputs[k] = outputs[7 + k] = 0.1;
+    for (int i = 0; i < n; ++i) {
+      double v = sensor::mtziggurat(step, twister);
+      outputs[i] = sensor::towerlist[static_cast<int>(ind[i]) - 1] * 10 + 0.1;
+      outputs[7 + i] = std::round((sorted[i] + 0 * v) / sensor::adjust) + 0.1;
+    }
+    benchmark::DoNotOptimize(outputs);
+  }
+}
+BENCHMARK(BM_SensorKernelWithTowerPoints);
 
 }  // namespace
