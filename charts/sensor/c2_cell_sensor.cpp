@@ -85,7 +85,12 @@ void read_inputs(const Step& s, Workspace& w) {
   w.Alt = s.input<double>(2)[0];
 }
 
-void set_tables_and_constants(const Step& s, Workspace& w) {
+// The statements below are written once over a step of either kind (S is
+// Step or QuietStep): a quiet step runs the same checks and polls, and its
+// hooks report nothing.
+
+template <class S>
+void set_tables_and_constants(const S& s, Workspace& w) {
   line(s, 3);
   std::copy(std::begin(sensor::towerlist), std::end(sensor::towerlist), w.towerlist);
   line(s, 4);
@@ -106,7 +111,8 @@ void set_tables_and_constants(const Step& s, Workspace& w) {
   w.adjust = sensor::adjust;
 }
 
-void aircraft_point(const Step& s, Workspace& w) {
+template <class S>
+void aircraft_point(const S& s, Workspace& w) {
   line(s, 33);
   w.angle1 = sensor::geocentric_latitude(w.Lat);
   line(s, 34);
@@ -124,7 +130,8 @@ const sensor::TowerPoints* tower_points_of(const Step& s) {
 }
 
 // Tower i's point, statement by statement from the step's table.
-void tower_point_from_table(const Step& s, Workspace& w, int32_t i) {
+template <class S>
+void tower_point_from_table(const S& s, Workspace& w, int32_t i) {
   const double* latitude = w.towerlatlonalt;
   const double* altitude = w.towerlatlonalt + 2 * kTowerCount;
   line(s, 42);
@@ -146,7 +153,8 @@ void tower_point_of_block(const Step& s, Workspace& w, const sensor::TowerPoints
   w.xy4 = p.equatorial_height;
 }
 
-void tower_distance(const Step& s, Workspace& w, const sensor::TowerPoints* points, int32_t i) {
+template <class S>
+void tower_distance(const S& s, Workspace& w, const sensor::TowerPoints* points, int32_t i) {
   const double* longitude = w.towerlatlonalt + kTowerCount;
   if (points) tower_point_of_block(s, w, *points, i);
   else tower_point_from_table(s, w, i);
@@ -159,7 +167,8 @@ void tower_distance(const Step& s, Workspace& w, const sensor::TowerPoints* poin
   w.distance[at_counter(s, "distance", i, kTowerCount, "i")] = sensor::combined_distance(w.X, w.Y);
 }
 
-void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& streams, int32_t i) {
+template <class S>
+void hear_tower(const S& s, Workspace& w, const sensor::RandomStreams& streams, int32_t i) {
   line(s, 60);
   double row = w.ind[at_counter(s, "ind", i, kTowerCount, "i")];
   w.CellIDs[at_counter(s, "CellIDs", i, kSlots, "i")] = w.towerlist[at(s, "towerlist", row, kTowerCount, "ind(i)")];
@@ -169,14 +178,16 @@ void hear_tower(const Step& s, Workspace& w, const sensor::RandomStreams& stream
   w.TAs[at_counter(s, "TAs", i, kSlots, "i")] = muDoubleScalarRound((d + w.noise * v) / w.adjust);
 }
 
-void clear_slot(const Step& s, Workspace& w, double i) {
+template <class S>
+void clear_slot(const S& s, Workspace& w, double i) {
   line(s, 65);
   w.CellIDs[at(s, "CellIDs", i, kSlots, "i")] = 0.0;
   line(s, 66);
   w.TAs[at(s, "TAs", i, kSlots, "i")] = 0.0;
 }
 
-void encode_outputs(const Step& s, Workspace& w) {
+template <class S>
+void encode_outputs(const S& s, Workspace& w) {
   for (int k = 0; k < kSlots; ++k) {
     line(s, 71 + k);
     w.CellID[k] = w.CellIDs[k] * 10.0 + 0.1;
@@ -187,60 +198,86 @@ void encode_outputs(const Step& s, Workspace& w) {
   }
 }
 
+// From the tables to the encoded outputs; the tower points are the
+// block's, or none, in which case each tower's point comes from the table.
+template <class S>
+void run_script(const S& s, Workspace& w, const sensor::TowerPoints* points) {
+  const sensor::RandomStreams streams = sensor::random_streams_of(s);
+  set_tables_and_constants(s, w);
+  aircraft_point(s, w);
+
+  line(s, 40);
+  {
+    LoopPolls polls(s);
+    for (int32_t k = 0; k < kTowerCount; ++k) {
+      cover(s, SF_COV_FOR, 0, 1);
+      tower_distance(s, w, points, k + 1);
+      polls.poll();
+    }
+  }
+  cover(s, SF_COV_FOR, 0, 0);
+
+  line(s, 56);
+  w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(s, streams) * kSlots);
+  line(s, 57);
+  sensor::index_sort(w.distance, w.arranged_distances, w.ind);
+
+  line(s, 59);
+  const int32_t heard = passes(1.0, w.n_meas);
+  {
+    LoopPolls polls(s);
+    for (int32_t k = 0; k < heard; ++k) {
+      cover(s, SF_COV_FOR, 1, 1);
+      hear_tower(s, w, streams, k + 1);
+      polls.poll();
+    }
+  }
+  cover(s, SF_COV_FOR, 1, 0);
+
+  line(s, 64);
+  const double first_unheard = w.n_meas + 1.0;
+  const int32_t unheard = passes(first_unheard, kSlots);
+  {
+    LoopPolls polls(s);
+    for (int32_t k = 0; k < unheard; ++k) {
+      cover(s, SF_COV_FOR, 2, 1);
+      clear_slot(s, w, first_unheard + k);
+      polls.poll();
+    }
+  }
+  cover(s, SF_COV_FOR, 2, 0);
+
+  encode_outputs(s, w);
+  line(s, -85);
+}
+
 void write_outputs(const Step& s, const Workspace& w) {
   for (int k = 0; k < kSlots; ++k) s.output<double>(kOutputs[k].port)[0] = w.CellID[k];
   for (int k = 0; k < kSlots; ++k) s.output<double>(kOutputs[kFirstTaOutput + k].port)[0] = w.TA[k];
 }
 
+// Nobody listened as the step began: no entry, no symbol scope, no hooks,
+// and the workspace, which no debugger sees, starts unset: the script sets
+// every variable before it reads it. The block's tower points serve, since
+// no debugger can change the table in a step it does not hear.
+void quiet_body(const Step& s) {
+  Workspace w;
+  read_inputs(s, w);
+  run_script(QuietStep{s}, w, static_cast<const sensor::TowerPoints*>(s.derived));
+  write_outputs(s, w);
+}
+
 }  // namespace
 
 void c2_Marrowfield_body(const Step& step) {
+  if (unheard()) return quiet_body(step);
   entry(step, kEntryBody);
   Workspace w{};
   read_inputs(step, w);
   SymbolScope scope(kSymbolCount);
   add_symbols(scope, w);
   cover(step, SF_COV_SCRIPT, 0, 0);
-  const sensor::RandomStreams streams = sensor::random_streams_of(step);
-
-  set_tables_and_constants(step, w);
-  aircraft_point(step, w);
-
-  line(step, 40);
-  const sensor::TowerPoints* points = tower_points_of(step);
-  for (int32_t k = 0; k < kTowerCount; ++k) {
-    cover(step, SF_COV_FOR, 0, 1);
-    tower_distance(step, w, points, k + 1);
-    poll(step);
-  }
-  cover(step, SF_COV_FOR, 0, 0);
-
-  line(step, 56);
-  w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(step, streams) * kSlots);
-  line(step, 57);
-  sensor::index_sort(w.distance, w.arranged_distances, w.ind);
-
-  line(step, 59);
-  const int32_t heard = passes(1.0, w.n_meas);
-  for (int32_t k = 0; k < heard; ++k) {
-    cover(step, SF_COV_FOR, 1, 1);
-    hear_tower(step, w, streams, k + 1);
-    poll(step);
-  }
-  cover(step, SF_COV_FOR, 1, 0);
-
-  line(step, 64);
-  const double first_unheard = w.n_meas + 1.0;
-  const int32_t unheard = passes(first_unheard, kSlots);
-  for (int32_t k = 0; k < unheard; ++k) {
-    cover(step, SF_COV_FOR, 2, 1);
-    clear_slot(step, w, first_unheard + k);
-    poll(step);
-  }
-  cover(step, SF_COV_FOR, 2, 0);
-
-  encode_outputs(step, w);
-  line(step, -85);
+  run_script(step, w, tower_points_of(step));
   scope.close();
   write_outputs(step, w);
   entry(step, kExitBody);
