@@ -1,5 +1,6 @@
 #include "charts/sensor/cell_geometry.h"
 
+#include "charts/sensor/square_root.h"
 #include "scalar_math.h"
 #include "sf_runtime.h"
 
@@ -14,7 +15,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
 double square(double x) { return muDoubleScalarPower(x, 2.0); }
-double square_root(double x) { return fltpower(x, 0.5); }
 double radians(double degrees) { return (degrees * kPi) / 180.0; }
 
 }  // namespace
