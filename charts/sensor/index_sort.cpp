@@ -1,6 +1,7 @@
 #include "charts/sensor/index_sort.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "scalar_math.h"
 #include "sf_runtime.h"
@@ -30,17 +31,18 @@ void sort_pairs(const double* x, int32_t* idx) {
   }
 }
 
-// Merges the sorted runs idx(j..j+w-1) and idx(j+w..j+2w-1) in place.
-void merge_runs(const double* x, int32_t* idx, int32_t* work, int32_t j, int32_t w) {
+// Merges the sorted runs from(j..j+w-1) and from(j+w..j+2w-1) into
+// to(j..j+2w-1). Each pass merges into the other buffer, so no pass copies
+// its runs back.
+void merge_runs(const double* x, const int32_t* from, int32_t* to, int32_t j, int32_t w) {
   int32_t p = j, q = j + w;
   const int32_t p_end = j + w, q_end = j + 2 * w;
   const int32_t length = q_end - j;
   for (int32_t k = 0; k < length; ++k) {
-    bool take_left = p < p_end && (q >= q_end || sort_le(x[idx[p - 1] - 1], x[idx[q - 1] - 1]));
-    work[k] = take_left ? idx[p++ - 1] : idx[q++ - 1];
+    bool take_left = p < p_end && (q >= q_end || sort_le(x[from[p - 1] - 1], x[from[q - 1] - 1]));
+    to[j - 1 + k] = take_left ? from[p++ - 1] : from[q++ - 1];
   }
   check_forloop_overflow(length);
-  for (int32_t k = 0; k < length; ++k) idx[j - 1 + k] = work[k];
 }
 
 }  // namespace
@@ -48,10 +50,13 @@ void merge_runs(const double* x, int32_t* idx, int32_t* work, int32_t j, int32_t
 bool sort_le(double a, double b) { return b >= a || muDoubleScalarIsNaN(b); }
 
 void index_sort(const double x[kTowerCount], double y[kTowerCount], double ind[kTowerCount]) {
-  int32_t idx[kN], work[kN];
+  int32_t first[kN], second[kN];
+  int32_t* idx = first;
+  int32_t* merged = second;
   sort_pairs(x, idx);
   for (int32_t w = 2; w < kN; w *= 2) {
-    for (int32_t j = 1; j <= kN; j += 2 * w) merge_runs(x, idx, work, j, w);
+    for (int32_t j = 1; j <= kN; j += 2 * w) merge_runs(x, idx, merged, j, w);
+    std::swap(idx, merged);
   }
   for (int32_t k = 0; k < kN; ++k) {
     y[k] = x[idx[k] - 1];
