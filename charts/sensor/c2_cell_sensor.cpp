@@ -123,6 +123,16 @@ void aircraft_point(const S& s, Workspace& w) {
   w.xy3 = sensor::equatorial_height(w.r1, w.angle1);
 }
 
+// In a quiet step no debugger can change a value between the four
+// statements, so they are made as one.
+void aircraft_point(const QuietStep&, Workspace& w) {
+  const sensor::MeridianPoint p = sensor::meridian_point(w.Lat, w.Alt);
+  w.angle1 = p.angle;
+  w.r1 = p.radius;
+  w.xy1 = p.axis_distance;
+  w.xy3 = p.equatorial_height;
+}
+
 // The block's tower points, computed when it started; none while a
 // debugger listens, since it may change the table or a point mid-step.
 const sensor::TowerPoints* tower_points_of(const Step& s) {

@@ -17,6 +17,12 @@ constexpr double kTwoPi = 6.283185307179586;
 double square(double x) { return muDoubleScalarPower(x, 2.0); }
 double radians(double degrees) { return (degrees * kPi) / 180.0; }
 
+// The radius from the cosine c and sine s of the geocentric latitude.
+double radius_of(double c, double s, double h) {
+  double m = square(c) / kMajorSquared + square(s) / kMinorSquared;
+  return square_root(1.0 / m) + h;
+}
+
 }  // namespace
 
 double fltpower(double x, double y) {
@@ -35,22 +41,23 @@ double geocentric_latitude(double phi) {
 }
 
 double ellipsoid_radius(double psi, double h) {
-  double c = muDoubleScalarCos(radians(psi));
-  double s = muDoubleScalarSin(radians(psi));
-  double m = square(c) / kMajorSquared + square(s) / kMinorSquared;
-  return square_root(1.0 / m) + h;
+  return radius_of(muDoubleScalarCos(radians(psi)), muDoubleScalarSin(radians(psi)), h);
 }
 
 double axis_distance(double r, double psi) { return r * muDoubleScalarCos(radians(psi)); }
 
 double equatorial_height(double r, double psi) { return r * muDoubleScalarSin(radians(psi)); }
 
+// The four statements take the cosine and sine of the same angle, and a
+// cosine or sine of the same argument is the same value, so one pair
+// serves them all.
 MeridianPoint meridian_point(double phi, double h) {
   MeridianPoint p;
   p.angle = geocentric_latitude(phi);
-  p.radius = ellipsoid_radius(p.angle, h);
-  p.axis_distance = axis_distance(p.radius, p.angle);
-  p.equatorial_height = equatorial_height(p.radius, p.angle);
+  const double c = muDoubleScalarCos(radians(p.angle)), s = muDoubleScalarSin(radians(p.angle));
+  p.radius = radius_of(c, s, h);
+  p.axis_distance = p.radius * c;
+  p.equatorial_height = p.radius * s;
   return p;
 }
 

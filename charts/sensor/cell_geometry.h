@@ -26,7 +26,8 @@ double equatorial_height(double r, double psi);
 
 // A position's point in its meridian plane: the four statements above in
 // the kernel's order, for a position that no debugger can change between
-// them (a tower's, from the constant table).
+// them (a tower's, from the constant table, or the aircraft's in a step
+// nobody hears).
 struct MeridianPoint {
   double angle, radius, axis_distance, equatorial_height;
 };
