@@ -32,6 +32,16 @@ void BM_SensorStepThroughTheBlockRoad(benchmark::State& st) {
 }
 BENCHMARK(BM_SensorStepThroughTheBlockRoad);
 
+// A position's point, statement by statement as the script writes them.
+sensor::MeridianPoint point_as_written(double phi, double h) {
+  sensor::MeridianPoint p;
+  p.angle = sensor::geocentric_latitude(phi);
+  p.radius = sensor::ellipsoid_radius(p.angle, h);
+  p.axis_distance = sensor::axis_distance(p.radius, p.angle);
+  p.equatorial_height = sensor::equatorial_height(p.radius, p.angle);
+  return p;
+}
+
 // The same step as plain code: geometry, sort, one uniform and n normal
 // draws. It computes the towers' points in every step, where a block
 // computes them once when it starts.
@@ -42,10 +52,10 @@ void BM_SensorBareKernel(benchmark::State& st) {
   sensor::twister_seed(step, twister, 5489u);
   double outputs[14];
   for (auto _ : st) {
-    sensor::MeridianPoint aircraft = sensor::meridian_point(kLat, kAlt);
+    sensor::MeridianPoint aircraft = point_as_written(kLat, kAlt);
     double distance[16];
     for (int i = 0; i < 16; ++i) {
-      sensor::MeridianPoint tower = sensor::meridian_point(sensor::towerlatlonalt[i], sensor::towerlatlonalt[32 + i]);
+      sensor::MeridianPoint tower = point_as_written(sensor::towerlatlonalt[i], sensor::towerlatlonalt[32 + i]);
       double X = sensor::meridian_component(aircraft.axis_distance, tower.axis_distance, aircraft.equatorial_height,
                                             tower.equatorial_height);
       double Y = sensor::parallel_component(aircraft.axis_distance, tower.axis_distance, kLon,
