@@ -7,9 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "charts/sensor/cell_geometry.h"
 #include "charts/sensor/index_sort.h"
+#include "charts/sensor/square_root.h"
 #include "charts/sensor/tower_points.h"
 #include "charts/sensor/tower_table.h"
 #include "charts/sensor/twister.h"
@@ -111,5 +114,37 @@ void BM_SensorKernelWithTowerPoints(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_SensorKernelWithTowerPoints);
+
+// The kernel's square root against the C library's power whose bits it
+// gives, over squared distances of the sensor's range (1 m to 100 km).
+std::vector<double> squared_distances() {
+  std::mt19937_64 gen(2);
+  std::uniform_real_distribution<double> metres(1.0, 1e5);
+  std::vector<double> xs(4096);
+  for (double& x : xs) x = metres(gen) * metres(gen);
+  return xs;
+}
+
+void BM_SensorSquareRoot(benchmark::State& st) {
+  const std::vector<double> xs = squared_distances();
+  for (auto _ : st) {
+    double sum = 0;
+    for (double x : xs) sum += sensor::square_root(x);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(xs.size()));
+}
+BENCHMARK(BM_SensorSquareRoot);
+
+void BM_StdPowHalf(benchmark::State& st) {
+  const std::vector<double> xs = squared_distances();
+  for (auto _ : st) {
+    double sum = 0;
+    for (double x : xs) sum += std::pow(x, 0.5);
+    benchmark::DoNotOptimize(sum);
+  }
+  st.SetItemsProcessed(st.iterations() * static_cast<int64_t>(xs.size()));
+}
+BENCHMARK(BM_StdPowHalf);
 
 }  // namespace
