@@ -94,6 +94,25 @@ TEST(CellGeometryTest, NegativeBaseOfAFractionalPowerStops) {
   EXPECT_EQ(sensor::fltpower(-0.0, 0.5), 0.0);
 }
 
+// The point made at once, as the block's towers and a quiet step's aircraft
+// are, against the four statements one by one, bit for bit.
+TEST(CellGeometryTest, MeridianPointIsItsFourStatements) {
+  std::mt19937_64 gen(4);
+  std::uniform_real_distribution<double> lat(-90.0, 90.0), alt(-500.0, 20000.0);
+  std::vector<std::array<double, 2>> positions = {{0, 0}, {90, 0}, {-90, 320}, {kNaN, 300}, {44.7, kNaN},
+                                                  {INFINITY, 300}};
+  for (int k = 0; k < 20000; ++k) positions.push_back({lat(gen), alt(gen)});
+  for (const auto& [phi, h] : positions) {
+    const sensor::MeridianPoint p = sensor::meridian_point(phi, h);
+    const double angle = sensor::geocentric_latitude(phi);
+    const double radius = sensor::ellipsoid_radius(angle, h);
+    const double expected[4] = {angle, radius, sensor::axis_distance(radius, angle),
+                                sensor::equatorial_height(radius, angle)};
+    const double got[4] = {p.angle, p.radius, p.axis_distance, p.equatorial_height};
+    ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << "latitude " << phi << ", height " << h;
+  }
+}
+
 // ---- index sort ----
 
 struct Sorted {
