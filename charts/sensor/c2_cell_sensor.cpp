@@ -208,6 +208,22 @@ void encode_outputs(const S& s, Workspace& w) {
   }
 }
 
+// A for loop of the script with `count` passes, each given its 1-based
+// counter: every pass is reported to the loop's coverage point and ends
+// with the interrupt poll, and leaving the loop is reported too.
+template <class S, class Pass>
+void for_loop(const S& s, int point, int32_t count, Pass pass) {
+  {
+    LoopPolls polls(s);
+    for (int32_t i = 1; i <= count; ++i) {
+      cover(s, SF_COV_FOR, point, 1);
+      pass(i);
+      polls.poll();
+    }
+  }
+  cover(s, SF_COV_FOR, point, 0);
+}
+
 // From the tables to the encoded outputs; the tower points are the
 // block's, or none, in which case each tower's point comes from the table.
 template <class S>
@@ -217,15 +233,7 @@ void run_script(const S& s, Workspace& w, const sensor::TowerPoints* points) {
   aircraft_point(s, w);
 
   line(s, 40);
-  {
-    LoopPolls polls(s);
-    for (int32_t k = 0; k < kTowerCount; ++k) {
-      cover(s, SF_COV_FOR, 0, 1);
-      tower_distance(s, w, points, k + 1);
-      polls.poll();
-    }
-  }
-  cover(s, SF_COV_FOR, 0, 0);
+  for_loop(s, 0, kTowerCount, [&](int32_t i) { tower_distance(s, w, points, i); });
 
   line(s, 56);
   w.n_meas = 1.0 + muDoubleScalarFloor(sensor::rand(s, streams) * kSlots);
@@ -234,28 +242,12 @@ void run_script(const S& s, Workspace& w, const sensor::TowerPoints* points) {
 
   line(s, 59);
   const int32_t heard = passes(1.0, w.n_meas);
-  {
-    LoopPolls polls(s);
-    for (int32_t k = 0; k < heard; ++k) {
-      cover(s, SF_COV_FOR, 1, 1);
-      hear_tower(s, w, streams, k + 1);
-      polls.poll();
-    }
-  }
-  cover(s, SF_COV_FOR, 1, 0);
+  for_loop(s, 1, heard, [&](int32_t i) { hear_tower(s, w, streams, i); });
 
   line(s, 64);
   const double first_unheard = w.n_meas + 1.0;
   const int32_t unheard = passes(first_unheard, kSlots);
-  {
-    LoopPolls polls(s);
-    for (int32_t k = 0; k < unheard; ++k) {
-      cover(s, SF_COV_FOR, 2, 1);
-      clear_slot(s, w, first_unheard + k);
-      polls.poll();
-    }
-  }
-  cover(s, SF_COV_FOR, 2, 0);
+  for_loop(s, 2, unheard, [&](int32_t i) { clear_slot(s, w, first_unheard + (i - 1)); });
 
   encode_outputs(s, w);
   line(s, -85);
