@@ -45,20 +45,21 @@ sensor::MeridianPoint point_as_written(double phi, double h) {
   return p;
 }
 
-// The same step as plain code: geometry, sort, one uniform and n normal
-// draws. It computes the towers' points in every step, where a block
-// computes them once when it starts.
-void BM_SensorBareKernel(benchmark::State& st) {
+// Steps of the kernel as plain code: geometry over the points that
+// `aircraft_point()` and `tower_point(i)` give, sort, one uniform and n
+// normal draws.
+template <class AircraftPoint, class TowerPoint>
+void run_bare_kernel(benchmark::State& st, AircraftPoint aircraft_point, TowerPoint tower_point) {
   int32_t event = -1;
   chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
   uint32_t twister[625];
   sensor::twister_seed(step, twister, 5489u);
   double outputs[14];
   for (auto _ : st) {
-    sensor::MeridianPoint aircraft = point_as_written(kLat, kAlt);
+    const sensor::MeridianPoint aircraft = aircraft_point();
     double distance[16];
     for (int i = 0; i < 16; ++i) {
-      sensor::MeridianPoint tower = point_as_written(sensor::towerlatlonalt[i], sensor::towerlatlonalt[32 + i]);
+      const sensor::MeridianPoint tower = tower_point(i);
       double X = sensor::meridian_component(aircraft.axis_distance, tower.axis_distance, aircraft.equatorial_height,
                                             tower.equatorial_height);
       double Y = sensor::parallel_component(aircraft.axis_distance, tower.axis_distance, kLon,
@@ -77,41 +78,24 @@ void BM_SensorBareKernel(benchmark::State& st) {
     benchmark::DoNotOptimize(outputs);
   }
 }
+
+// The same step as plain code. It computes the towers' points in every
+// step, where a block computes them once when it starts.
+void BM_SensorBareKernel(benchmark::State& st) {
+  run_bare_kernel(
+      st, [] { return point_as_written(kLat, kAlt); },
+      [](int i) { return point_as_written(sensor::towerlatlonalt[i], sensor::towerlatlonalt[32 + i]); });
+}
 BENCHMARK(BM_SensorBareKernel);
 
 // The bare kernel with the towers' points computed once, as a block
 // computes them: the chart's own arithmetic in a step, the floor that a
 // step through the road approaches.
 void BM_SensorKernelWithTowerPoints(benchmark::State& st) {
-  int32_t event = -1;
-  chart::Step step{nullptr, sf_numbers{0, 0, 0}, 0, &event};
-  uint32_t twister[625];
-  sensor::twister_seed(step, twister, 5489u);
   sensor::TowerPoints towers;
   sensor::compute_tower_points(&towers);
-  double outputs[14];
-  for (auto _ : st) {
-    sensor::MeridianPoint aircraft = sensor::meridian_point(kLat, kAlt);
-    double distance[16];
-    for (int i = 0; i < 16; ++i) {
-      const sensor::MeridianPoint& tower = towers.row[i];
-      double X = sensor::meridian_component(aircraft.axis_distance, tower.axis_distance, aircraft.equatorial_height,
-                                            tower.equatorial_height);
-      double Y = sensor::parallel_component(aircraft.axis_distance, tower.axis_distance, kLon,
-                                            sensor::towerlatlonalt[16 + i]);
-      distance[i] = sensor::combined_distance(X, Y);
-    }
-    int n = 1 + static_cast<int>(std::floor(sensor::genrandu(step, twister) * 7));
-    double sorted[16], ind[16];
-    sensor::index_sort(distance, sorted, ind);
-    for (int k = 0; k < 7; ++k) outputs[k] = outputs[7 + k] = 0.1;
-    for (int i = 0; i < n; ++i) {
-      double v = sensor::mtziggurat(step, twister);
-      outputs[i] = sensor::towerlist[static_cast<int>(ind[i]) - 1] * 10 + 0.1;
-      outputs[7 + i] = std::round((sorted[i] + 0 * v) / sensor::adjust) + 0.1;
-    }
-    benchmark::DoNotOptimize(outputs);
-  }
+  run_bare_kernel(
+      st, [] { return sensor::meridian_point(kLat, kAlt); }, [&towers](int i) { return towers.row[i]; });
 }
 BENCHMARK(BM_SensorKernelWithTowerPoints);
 
