@@ -97,6 +97,8 @@ inline double integer(const Step& s, const char* expression, double v) {
   if (!(t == v)) sf_integer_fail(&s.n, expression, v);
   return t;
 }
+// A whole number passes as it is, with nothing to report.
+inline int32_t integer(const Step&, const char*, int32_t v) { return v; }
 
 // The array bounds check, made safe: a position outside first..last stops
 // with "Simulation stopped due to out of bounds error." whether or not the
@@ -105,6 +107,14 @@ inline double integer(const Step& s, const char* expression, double v) {
 inline int32_t index(const Step& s, const char* name, double position, int32_t first, int32_t last, int r1, int r2) {
   int32_t i = host::truncate_to_int32(position);
   if (i < first || i > last || std::isnan(position)) {
+    sf_array_bounds_fail(&s.n, name, i, first, last, r1, r2);
+    refuse_out_of_bounds();
+  }
+  return i;
+}
+// The same check of a position that is a whole number already.
+inline int32_t index(const Step& s, const char* name, int32_t i, int32_t first, int32_t last, int r1, int r2) {
+  if (i < first || i > last) {
     sf_array_bounds_fail(&s.n, name, i, first, last, r1, r2);
     refuse_out_of_bounds();
   }
@@ -133,10 +143,17 @@ class LoopPolls {
   LoopPolls& operator=(const LoopPolls&) = delete;
   // True when the poll took the slow road (which may change any switch).
   bool poll() {
+    return poll([] {});
+  }
+  // The same, calling `before_slow()` before the slow road, whose drawnow
+  // may look at anything.
+  template <class BeforeSlow>
+  bool poll(BeforeSlow before_slow) {
     ++passes_;
     if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED)) {
       sf_switches.polls += passes_;
       passes_ = 0;
+      before_slow();
       sf_interrupt_poll_slow(S_);
       return true;
     }

@@ -15,6 +15,7 @@ inline constexpr int kBufferLength = 200;         // bytes `buffer` holds
 inline constexpr uint8_t kHeaderByte = 171;       // the first and second header byte
 inline constexpr uint8_t kHeaderLastByte = 170;   // the third
 inline constexpr int kSymbolCount = 14;           // symbols the body shows the debugger
+inline constexpr int kHeaderComplete = 3;         // `countHeader` once the header is complete
 
 // Work vectors of the six persistent variables; each one's not-empty flag
 // follows at index + 1.

@@ -3,20 +3,21 @@
 // bytes per step, carries unconsumed bytes over in `buffer`, and outputs
 // the newest completed payload, repeating the last one otherwise.
 //
-// The persistent variables are the block's work vectors themselves: every
-// statement reads and writes them there, so what a stop leaves behind is
-// exactly what the statements before it wrote. Every access to `buffer` and
+// The persistent variables are the block's work vectors: a step that is
+// heard reads and writes them there at every statement; a quiet step holds
+// the counters in registers and stores them back wherever it can stop or
+// be looked at (c6_variables.h), so what a stop leaves behind is exactly
+// what the statements before it wrote. Every access to `buffer` and
 // `frame` goes through a bounds check that refuses even with the
 // run-time's checks off, or lies in a range whose ends are checked or
-// known to be in bounds.
+// known to be in bounds (c6_ranges.h).
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "charts/common/chart_bodies.h"
-#include "charts/common/persistent_binding.h"
 #include "charts/common/symbol_converters.h"
-#include "charts/link/c6_definition.h"
+#include "charts/link/c6_ranges.h"
+#include "charts/link/c6_variables.h"
 
 namespace chart {
 
@@ -44,113 +45,6 @@ template <class S, class Second>
   cover(s, SF_COV_MCDC, compound, outcome);
   return decision(s, point, outcome);
 }
-
-// buffer(i).
-[[gnu::always_inline]] inline uint8_t byte_at(const Step& s, const uint8_t* buffer, double i) {
-  return buffer[index(s, "buffer", i, 1, kBufferLength, 1, 0) - 1];
-}
-
-// buffer(countBuffer + m) = dataIn(m) for m = 1 to 83, each position through
-// the integer and bounds checks.
-[[gnu::noinline]] void append_each(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* dataIn) {
-  for (int m = 1; m <= kChunkLength; ++m) {
-    double p = integer(s, "countBuffer+1:countBuffer+nBytes", countBuffer + m);
-    buffer[index(s, "buffer", p, 1, kBufferLength, 1, 0) - 1] = dataIn[m - 1];
-  }
-}
-// A whole countBuffer from 0 to 117 passes every check of the append, so
-// the chunk then moves at once.
-[[gnu::always_inline]] inline void append(const Step& s, uint8_t* buffer, double countBuffer, const uint8_t* dataIn) {
-  if (countBuffer >= 0 && countBuffer <= kBufferLength - kChunkLength && countBuffer == host::truncate_toward_zero(countBuffer)) {
-    std::memcpy(buffer + host::truncate_to_int32(countBuffer), dataIn, kChunkLength);
-    return;
-  }
-  append_each(s, buffer, countBuffer, dataIn);
-}
-
-// frame(k) = buffer(i + k) for k = 1 to 80, each position through the
-// bounds check.
-[[gnu::noinline]] void take_frame_each(const Step& s, uint8_t* frame, const uint8_t* buffer, double i) {
-  for (int k = 1; k <= kPayloadLength; ++k) frame[k - 1] = byte_at(s, buffer, i + k);
-}
-// A whole i from 0 to 120 passes the check every time: the payload moves at once.
-[[gnu::always_inline]] inline void take_frame(const Step& s, uint8_t* frame, const uint8_t* buffer, double i) {
-  if (i >= 0 && i <= kBufferLength - kPayloadLength && i == host::truncate_toward_zero(i)) {
-    std::memcpy(frame, buffer + host::truncate_to_int32(i), kPayloadLength);
-    return;
-  }
-  take_frame_each(s, frame, buffer, i);
-}
-
-// Positions first .. first + length - 1 of an array; length 0 when empty.
-struct Range {
-  int32_t first = 1;
-  int32_t length = 0;
-};
-
-// The source buffer(a ... b). An end named by `end_text` passes the integer
-// check before its bounds check.
-[[gnu::always_inline]] inline Range buffer_source(const Step& s, double a, double b, const char* end_text) {
-  if (a > b) return {};
-  int32_t first = index(s, "buffer", a, 1, kBufferLength, 0, 0);
-  if (end_text) b = integer(s, end_text, b);
-  int32_t last = index(s, "buffer", b, 1, kBufferLength, 0, 0);
-  return {first, last - first + 1};
-}
-
-// The destination buffer(1 ... countBuffer).
-[[gnu::always_inline]] inline Range buffer_head(const Step& s, double countBuffer) {
-  if (countBuffer < 1) return {};
-  return {1, index(s, "buffer", integer(s, "countBuffer", countBuffer), 1, kBufferLength, 0, 0)};
-}
-
-// The destinations frame(count + 1 ... 80) and frame(1 ... count): the
-// named end is truncated and checked, never taken as empty.
-[[gnu::always_inline]] inline Range frame_tail(const Step& s, double count) {
-  int32_t first = index(s, "frame", count + 1, 1, kPayloadLength, 0, 0);
-  return {first, kPayloadLength - first + 1};
-}
-[[gnu::always_inline]] inline Range frame_head(const Step& s, double count) {
-  return {1, index(s, "frame", count, 1, kPayloadLength, 0, 0)};
-}
-
-// to(range) = buffer(from): the lengths must agree, destination first; the
-// move reads every source byte before it writes, as a copy through a
-// separate array would.
-[[gnu::always_inline]] inline void move_range(uint8_t* to, Range to_range, const uint8_t* buffer, Range from) {
-  size_equal(to_range.length, from.length);
-  std::memmove(to + to_range.first - 1, buffer + from.first - 1, static_cast<size_t>(to_range.length));
-}
-
-
-// The script's variables during one step: the six persistent ones bound to
-// their work vectors, the chunk and the frame put out where the step keeps
-// them, the others local.
-struct Variables {
-  Variables(const Step& s, const uint8_t* chunk, uint8_t* out)
-      : frame_p(persistent<kDefinition, kFrame>(s)),
-        lastFrame_p(persistent<kDefinition, kLastFrame>(s)),
-        buffer_p(persistent<kDefinition, kBuffer>(s)),
-        count_p(persistent<kDefinition, kCount>(s)),
-        countHeader_p(persistent<kDefinition, kCountHeader>(s)),
-        countBuffer_p(persistent<kDefinition, kCountBuffer>(s)),
-        dataIn(chunk),
-        frameOut(out) {}
-  Variables(const Variables&) = delete;
-  Variables& operator=(const Variables&) = delete;
-
-  Persistent<uint8_t> frame_p, lastFrame_p, buffer_p;
-  Persistent<double> count_p, countHeader_p, countBuffer_p;
-  uint8_t* frame = frame_p.value;
-  uint8_t* lastFrame = lastFrame_p.value;
-  uint8_t* buffer = buffer_p.value;
-  double& count = *count_p.value;
-  double& countHeader = *countHeader_p.value;
-  double& countBuffer = *countBuffer_p.value;
-  double sizePayload = kPayloadLength, nBytes = kChunkLength, bytesToRead = 0, bytesLeft = 0, nargin = 1, nargout = 1;
-  const uint8_t* dataIn;
-  uint8_t* frameOut;
-};
 
 // The chunk and the frame put out as a debugger sees them: copies, the
 // output written only when the step ends.
@@ -204,8 +98,8 @@ void give_first_values(const S& s, Variables& v) {
 }
 
 // The chunk goes behind the carried bytes.
-template <class S>
-void append_chunk(const S& s, Variables& v) {
+template <class S, class V>
+void append_chunk(const S& s, V& v) {
   line(s, 52);
   append(s, v.buffer, v.countBuffer, v.dataIn);
   line(s, 54);
@@ -214,10 +108,10 @@ void append_chunk(const S& s, Variables& v) {
 
 // A frame begun in an earlier step takes its missing bytes from position i;
 // the scan ends when it does.
-template <class S>
-bool continue_frame(const S& s, Variables& v, double i) {
+template <class S, class V>
+bool continue_frame(const S& s, V& v, typename V::Number i) {
   line(s, 60);
-  if (!both(s, 6, 0, v.countHeader == 3, [&] { return v.count < v.sizePayload; })) return false;
+  if (!both(s, 6, 0, v.countHeader == kHeaderComplete, [&] { return v.count < v.sizePayload; })) return false;
   line(s, 61);
   v.bytesLeft = v.sizePayload - v.count;
   line(s, 62);
@@ -236,12 +130,12 @@ bool continue_frame(const S& s, Variables& v, double i) {
 
 // The header's last byte at position i: the payload that follows is taken
 // whole, or as far as the buffer holds it; the scan ends.
-template <class S>
-bool complete_header(const S& s, Variables& v, double i) {
+template <class S, class V>
+bool complete_header(const S& s, V& v, typename V::Number i) {
   line(s, 70);
   if (!both(s, 7, 1, v.countHeader == 2, [&] { return byte_at(s, v.buffer, i) == kHeaderLastByte; })) return false;
   line(s, 72);
-  v.countHeader = 3;
+  v.countHeader = kHeaderComplete;
   line(s, 74);
   if (decision(s, 8, v.bytesToRead - i > v.sizePayload)) {
     line(s, 75);
@@ -270,8 +164,8 @@ bool complete_header(const S& s, Variables& v, double i) {
 }
 
 // The header's first and second byte; one byte advances the state by at most one.
-template <class S>
-void count_header_bytes(const S& s, Variables& v, double i) {
+template <class S, class V>
+void count_header_bytes(const S& s, V& v, typename V::Number i) {
   line(s, 92);
   if (both(s, 10, 2, v.countHeader == 1, [&] { return byte_at(s, v.buffer, i) == kHeaderByte; })) {
     line(s, 93);
@@ -284,27 +178,36 @@ void count_header_bytes(const S& s, Variables& v, double i) {
   }
 }
 
-// Positions 1 to bytesToRead, until a frame continues or a header completes.
-template <class S>
-void scan(const S& s, Variables& v) {
-  line(s, 59);
+// Positions from + 1 to bytesToRead, until a frame continues or a header
+// completes. Answers 0, or the positions scanned when a slow poll left the
+// counters where `v` cannot hold them: the scan then goes on in place.
+template <class S, class V>
+int32_t scan_positions(const S& s, V& v, int32_t from) {
   int32_t n = host::truncate_to_int32(v.bytesToRead);
-  loop_range(1, 1, v.bytesToRead, n);
   LoopPolls polls(s);
-  for (int32_t position = 0; position < n; ++position) {
-    double i = position + 1.0;
+  for (int32_t position = from; position < n; ++position) {
+    typename V::Number i = position + 1;
     cover(s, SF_COV_FOR, 0, 1);
-    if (continue_frame(s, v, i) || complete_header(s, v, i)) return;
+    if (continue_frame(s, v, i) || complete_header(s, v, i)) return 0;
     count_header_bytes(s, v, i);
-    polls.poll();
+    if (polls.poll([&] { v.store(); }) && !v.reload()) return position + 1;
   }
   cover(s, SF_COV_FOR, 0, 0);
+  return 0;
+}
+
+// The scan over positions 1 to bytesToRead.
+template <class S, class V>
+int32_t scan(const S& s, V& v) {
+  line(s, 59);
+  loop_range(1, 1, v.bytesToRead, host::truncate_to_int32(v.bytesToRead));
+  return scan_positions(s, v, 0);
 }
 
 // A complete frame is output and kept as the last one; otherwise the last
 // one is output again.
-template <class S>
-void frame_complete_tail(const S& s, Variables& v) {
+template <class S, class V>
+void frame_complete_tail(const S& s, V& v) {
   line(s, 103);
   if (decision(s, 12, v.count == v.sizePayload)) {
     line(s, 104);
@@ -323,15 +226,30 @@ void frame_complete_tail(const S& s, Variables& v) {
   }
 }
 
-// The script's statements, from the declarations to the last line.
-template <class S>
-void run_script(const S& s, Variables& v) {
-  declare(s);
-  give_first_values(s, v);
+// The statements from the append to the frame put out. Answers 0, or the
+// positions scanned when the scan is to go on in place.
+template <class S, class V>
+int32_t append_scan_complete(const S& s, V& v) {
   append_chunk(s, v);
-  scan(s, v);
+  if (int32_t scanned = scan(s, v)) return scanned;
   frame_complete_tail(s, v);
-  line(s, -111);
+  return 0;
+}
+
+// The same, quiet: over held counters while they are whole numbers in
+// their ranges (the held ones go back to their work vectors as `held`
+// ends), otherwise in place.
+void quiet_statements(const QuietStep& q, Variables& v) {
+  HeldVariables held(v);
+  if (!held.holding) {
+    append_scan_complete(q, v);
+    return;
+  }
+  int32_t scanned = append_scan_complete(q, held);
+  if (!scanned) return;
+  v.bytesToRead = held.bytesToRead;
+  scan_positions(q, v, scanned);
+  frame_complete_tail(q, v);
 }
 
 // Nobody listened as the step began: no entry, no symbol scope, no hooks.
@@ -340,7 +258,11 @@ void run_script(const S& s, Variables& v) {
 // nothing after them can stop the step.
 void quiet_body(const Step& s) {
   Variables v(s, s.input<uint8_t>(0), s.output<uint8_t>(1));
-  run_script(QuietStep{s}, v);
+  QuietStep q{s};
+  declare(q);
+  give_first_values(q, v);
+  quiet_statements(q, v);
+  line(q, -111);
 }
 
 }  // namespace
@@ -353,7 +275,10 @@ void c6_Brimlow_body(const Step& s) {
   Variables v(s, shown.dataIn, shown.frameOut);
   SymbolScope scope(kSymbolCount);
   add_symbols(scope, v, shown);
-  run_script(s, v);
+  declare(s);
+  give_first_values(s, v);
+  append_scan_complete(s, v);
+  line(s, -111);
   scope.close();
   std::memcpy(s.output<uint8_t>(1), shown.frameOut, sizeof shown.frameOut);
   entry(s, kExitBody);
