@@ -101,12 +101,12 @@ template <class Number>
   return {1, index(s, "frame", count, 1, kPayloadLength, 0, 0)};
 }
 
-// to(range) = buffer(from): the lengths must agree, destination first; the
-// move reads every source byte before it writes, as a copy through a
-// separate array would.
-[[gnu::always_inline]] inline void move_range(uint8_t* to, Range to_range, const uint8_t* buffer, Range from) {
+// to(range) = buffer(from), whose bytes lie at `from_bytes`: the lengths
+// must agree, destination first; the move reads every source byte before
+// it writes, as a copy through a separate array would.
+[[gnu::always_inline]] inline void move_range(uint8_t* to, Range to_range, const uint8_t* from_bytes, Range from) {
   size_equal(to_range.length, from.length);
-  std::memmove(to + to_range.first - 1, buffer + from.first - 1, static_cast<size_t>(to_range.length));
+  std::memmove(to + to_range.first - 1, from_bytes, static_cast<size_t>(to_range.length));
 }
 
 }  // namespace chart::c6

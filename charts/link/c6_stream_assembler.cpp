@@ -116,14 +116,14 @@ bool continue_frame(const S& s, V& v, typename V::Number i) {
   v.bytesLeft = v.sizePayload - v.count;
   line(s, 62);
   Range from = buffer_source(s, i, i + v.bytesLeft - 1, nullptr);
-  move_range(v.frame, frame_tail(s, v.count), v.buffer, from);
+  move_range(v.frame, frame_tail(s, v.count), v.bytes_of(from), from);
   line(s, 63);
   v.count = v.sizePayload;
   line(s, 64);
   v.countBuffer = v.bytesToRead - v.bytesLeft;
   line(s, 65);
   from = buffer_source(s, i + v.bytesLeft, v.bytesToRead, "bytesToRead");
-  move_range(v.buffer, buffer_head(s, v.countBuffer), v.buffer, from);
+  move_range(v.buffer, buffer_head(s, v.countBuffer), v.bytes_of(from), from);
   line(s, 66);
   return true;
 }
@@ -146,7 +146,7 @@ bool complete_header(const S& s, V& v, typename V::Number i) {
     v.countBuffer = v.bytesToRead - i - v.sizePayload;
     line(s, 78);
     Range from = buffer_source(s, i + v.sizePayload + 1, v.bytesToRead, "bytesToRead");
-    move_range(v.buffer, buffer_head(s, v.countBuffer), v.buffer, from);
+    move_range(v.buffer, buffer_head(s, v.countBuffer), v.bytes_of(from), from);
   } else {
     line(s, 81);
     v.count = v.bytesToRead - i;
@@ -154,7 +154,7 @@ bool complete_header(const S& s, V& v, typename V::Number i) {
     if (decision(s, 9, v.count > 0)) {
       line(s, 83);
       Range from = buffer_source(s, i + 1, v.bytesToRead, "bytesToRead");
-      move_range(v.frame, frame_head(s, v.count), v.buffer, from);
+      move_range(v.frame, frame_head(s, v.count), v.bytes_of(from), from);
     }
     line(s, 85);
     v.countBuffer = 0;
@@ -255,8 +255,9 @@ void quiet_statements(const QuietStep& q, Variables& v) {
 // Nobody listened as the step began: no entry, no symbol scope, no hooks.
 // The chunk is read from the input itself, and the frame put out is written
 // to the output itself: only the step's last statements write it, and
-// nothing after them can stop the step.
-void quiet_body(const Step& s) {
+// nothing after them can stop the step. Out of line, so that the heard
+// road's scope and copies take none of its registers or stack.
+[[gnu::noinline]] void quiet_body(const Step& s) {
   Variables v(s, s.input<uint8_t>(0), s.output<uint8_t>(1));
   QuietStep q{s};
   declare(q);
@@ -265,10 +266,9 @@ void quiet_body(const Step& s) {
   line(q, -111);
 }
 
-}  // namespace
-
-void c6_Brimlow_body(const Step& s) {
-  if (unheard()) return quiet_body(s);
+// A debugger or the coverage recorder listens: the chunk and the frame put
+// out are the copies the debugger sees, the output written as the step ends.
+[[gnu::noinline]] void heard_body(const Step& s) {
   entry(s, kEntryBody);
   ShownData shown;
   std::memcpy(shown.dataIn, s.input<uint8_t>(0), sizeof shown.dataIn);
@@ -282,6 +282,13 @@ void c6_Brimlow_body(const Step& s) {
   scope.close();
   std::memcpy(s.output<uint8_t>(1), shown.frameOut, sizeof shown.frameOut);
   entry(s, kExitBody);
+}
+
+}  // namespace
+
+void c6_Brimlow_body(const Step& s) {
+  if (unheard()) return quiet_body(s);
+  heard_body(s);
 }
 
 }  // namespace chart

@@ -10,6 +10,7 @@
 
 #include "charts/common/persistent_binding.h"
 #include "charts/link/c6_definition.h"
+#include "charts/link/c6_ranges.h"
 
 namespace chart::c6 {
 
@@ -34,6 +35,8 @@ struct Variables {
   // and nothing needs reading again after it.
   void store() {}
   bool reload() { return true; }
+  // Where the bytes of buffer(from) lie.
+  const uint8_t* bytes_of(Range from) const { return buffer + from.first - 1; }
 
   Persistent<uint8_t> frame_p, lastFrame_p, buffer_p;
   Persistent<double> count_p, countHeader_p, countBuffer_p;
@@ -66,8 +69,9 @@ inline bool whole_in(double value, int32_t last, int32_t& out) {
 struct HeldVariables {
   using Number = int32_t;
   explicit HeldVariables(Variables& in_place)
-      : place(in_place), frame(in_place.frame), lastFrame(in_place.lastFrame), buffer(in_place.buffer),
-        dataIn(in_place.dataIn), frameOut(in_place.frameOut) {
+      : count_at(&in_place.count), countHeader_at(&in_place.countHeader), countBuffer_at(&in_place.countBuffer),
+        frame(in_place.frame), lastFrame(in_place.lastFrame), buffer(in_place.buffer), dataIn(in_place.dataIn),
+        frameOut(in_place.frameOut) {
     holding = load();
   }
   ~HeldVariables() { store(); }
@@ -75,19 +79,36 @@ struct HeldVariables {
   HeldVariables& operator=(const HeldVariables&) = delete;
 
   bool load() {
-    return whole_in(place.count, kPayloadLength, count) && whole_in(place.countHeader, kHeaderComplete, countHeader) &&
-           whole_in(place.countBuffer, kBufferLength, countBuffer);
+    return whole_in(*count_at, kPayloadLength, count) && whole_in(*countHeader_at, kHeaderComplete, countHeader) &&
+           whole_in(*countBuffer_at, kBufferLength, countBuffer);
   }
   void store() {
     if (!holding) return;
-    place.count = count;
-    place.countHeader = countHeader;
-    place.countBuffer = countBuffer;
+    *count_at = count;
+    *countHeader_at = countHeader;
+    *countBuffer_at = countBuffer;
   }
-  bool reload() { return holding = load(); }
+  bool reload() {
+    chunk_intact = false;
+    return holding = load();
+  }
+  // Where the bytes of buffer(from) lie. A range within the chunk appended
+  // at bytesToRead - nBytes + 1 is read from the chunk, which holds the same
+  // bytes: a step writes `buffer` only in the append and in its last move,
+  // which reads its source before it writes, so the read need not wait for
+  // the append's stores. After a slow poll, whose drawnow may have changed
+  // anything, the buffer is read.
+  const uint8_t* bytes_of(Range from) const {
+    int32_t offset = from.first - 1 - (bytesToRead - nBytes);
+    if (chunk_intact && offset >= 0 && offset + from.length <= nBytes) return dataIn + offset;
+    return buffer + from.first - 1;
+  }
 
-  Variables& place;
+  double* const count_at;  // the counters' work vectors
+  double* const countHeader_at;
+  double* const countBuffer_at;
   bool holding = false;
+  bool chunk_intact = true;
   uint8_t* frame;
   uint8_t* lastFrame;
   uint8_t* buffer;
