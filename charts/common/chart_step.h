@@ -129,6 +129,12 @@ inline void size_equal(int32_t a, int32_t b) {
 inline void loop_range(double start, double step, double end, int32_t count) {
   if (!emlrtForLoopVectorIsValidR2011b(start, step, end, 6, count)) sf_loop_range_fail(start, step, end);
 }
+// The same over whole numbers, which are finite: the step must not be zero
+// and the steps must number fewer than 2^31 - 1.
+inline void loop_range(int32_t start, int32_t step, int32_t end, int32_t count) {
+  int64_t steps = step == 0 ? 0 : (int64_t{end} - start) / step;
+  if (step == 0 || (steps < 0 ? -steps : steps) >= INT32_MAX) loop_range(double(start), double(step), double(end), count);
+}
 
 inline void poll(const Step& s) { sf_interrupt_poll(s.S); }
 

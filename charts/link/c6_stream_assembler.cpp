@@ -13,6 +13,7 @@
 // known to be in bounds (c6_ranges.h).
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "charts/common/chart_bodies.h"
 #include "charts/common/symbol_converters.h"
@@ -200,9 +201,14 @@ int32_t scan_positions(const S& s, V& v, int32_t from) {
 template <class S, class V>
 int32_t scan(const S& s, V& v) {
   line(s, 59);
-  loop_range(1, 1, v.bytesToRead, host::truncate_to_int32(v.bytesToRead));
+  using Number = typename V::Number;
+  loop_range(Number{1}, Number{1}, v.bytesToRead, host::truncate_to_int32(v.bytesToRead));
   return scan_positions(s, v, 0);
 }
+
+struct Payload {
+  uint8_t bytes[kPayloadLength];
+};
 
 // A complete frame is output and kept as the last one; otherwise the last
 // one is output again.
@@ -211,9 +217,17 @@ void frame_complete_tail(const S& s, V& v) {
   line(s, 103);
   if (decision(s, 12, v.count == v.sizePayload)) {
     line(s, 104);
-    std::memcpy(v.frameOut, v.frame, kPayloadLength);
-    line(s, 105);
-    std::memcpy(v.lastFrame, v.frame, kPayloadLength);
+    if constexpr (std::is_same_v<S, QuietStep>) {
+      // Nothing between the two copies can change frame: it is read once.
+      Payload payload;
+      std::memcpy(&payload, v.frame, kPayloadLength);
+      std::memcpy(v.frameOut, &payload, kPayloadLength);
+      std::memcpy(v.lastFrame, &payload, kPayloadLength);
+    } else {
+      std::memcpy(v.frameOut, v.frame, kPayloadLength);
+      line(s, 105);
+      std::memcpy(v.lastFrame, v.frame, kPayloadLength);
+    }
     line(s, 106);
     std::memset(v.frame, 0, kPayloadLength);
     line(s, 107);
@@ -239,7 +253,7 @@ int32_t append_scan_complete(const S& s, V& v) {
 // The same, quiet: over held counters while they are whole numbers in
 // their ranges (the held ones go back to their work vectors as `held`
 // ends), otherwise in place.
-void quiet_statements(const QuietStep& q, Variables& v) {
+[[gnu::always_inline]] inline void quiet_statements(const QuietStep& q, Variables& v) {
   HeldVariables held(v);
   if (!held.holding) {
     append_scan_complete(q, v);

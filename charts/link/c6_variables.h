@@ -54,7 +54,7 @@ struct Variables {
 // `value` as an int32_t, when it is a whole number from 0 to `last`; not
 // -0, whose sign an int would lose.
 inline bool whole_in(double value, int32_t last, int32_t& out) {
-  if (!(value >= 0 && value <= last) || std::signbit(value)) return false;
+  if (std::signbit(value) || !(value <= last)) return false;
   out = static_cast<int32_t>(value);
   return static_cast<double>(out) == value;
 }
