@@ -89,13 +89,14 @@ void declare(const S& s) {
 
 // First use of the six variables: each empty one gets its initial value.
 template <class S>
-void give_first_values(const S& s, Variables& v) {
-  first_use(s, 24, 25, 0, v.buffer_p, kBufferLength);
-  first_use(s, 28, 29, 1, v.countBuffer_p, 1);
-  first_use(s, 33, 34, 2, v.frame_p, kPayloadLength);
-  first_use(s, 37, 38, 3, v.lastFrame_p, kPayloadLength);
-  first_use(s, 42, 43, 4, v.count_p, 1);
-  first_use(s, 46, 47, 5, v.countHeader_p, 1);
+void give_first_values(const S& s) {
+  const Step& step = s;
+  first_use(s, 24, 25, 0, persistent<kDefinition, kBuffer>(step), kBufferLength);
+  first_use(s, 28, 29, 1, persistent<kDefinition, kCountBuffer>(step), 1);
+  first_use(s, 33, 34, 2, persistent<kDefinition, kFrame>(step), kPayloadLength);
+  first_use(s, 37, 38, 3, persistent<kDefinition, kLastFrame>(step), kPayloadLength);
+  first_use(s, 42, 43, 4, persistent<kDefinition, kCount>(step), 1);
+  first_use(s, 46, 47, 5, persistent<kDefinition, kCountHeader>(step), 1);
 }
 
 // The chunk goes behind the carried bytes.
@@ -250,33 +251,37 @@ int32_t append_scan_complete(const S& s, V& v) {
   return 0;
 }
 
-// The same, quiet: over held counters while they are whole numbers in
-// their ranges (the held ones go back to their work vectors as `held`
-// ends), otherwise in place.
-[[gnu::always_inline]] inline void quiet_statements(const QuietStep& q, Variables& v) {
-  HeldVariables held(v);
-  if (!held.holding) {
-    append_scan_complete(q, v);
-    return;
-  }
-  int32_t scanned = append_scan_complete(q, held);
-  if (!scanned) return;
-  v.bytesToRead = held.bytesToRead;
-  scan_positions(q, v, scanned);
-  frame_complete_tail(q, v);
+// A quiet step in place, from the append or from the scan's position
+// `scanned` on. Out of line, so that the held road keeps its registers.
+[[gnu::noinline]] void quiet_in_place(const Step& s) {
+  Variables v(s, s.input<uint8_t>(0), s.output<uint8_t>(1));
+  append_scan_complete(QuietStep{s}, v);
+}
+[[gnu::noinline]] void quiet_in_place_from(const Step& s, int32_t bytesToRead, int32_t scanned) {
+  Variables v(s, s.input<uint8_t>(0), s.output<uint8_t>(1));
+  v.bytesToRead = bytesToRead;
+  scan_positions(QuietStep{s}, v, scanned);
+  frame_complete_tail(QuietStep{s}, v);
 }
 
 // Nobody listened as the step began: no entry, no symbol scope, no hooks.
 // The chunk is read from the input itself, and the frame put out is written
 // to the output itself: only the step's last statements write it, and
-// nothing after them can stop the step. Out of line, so that the heard
-// road's scope and copies take none of its registers or stack.
+// nothing after them can stop the step. The statements after the first
+// uses run over held counters while they are whole numbers in their ranges
+// (the held ones go back to their work vectors as `held` ends), otherwise
+// in place. Out of line, so that the heard road's scope and copies take
+// none of its registers or stack.
 [[gnu::noinline]] void quiet_body(const Step& s) {
-  Variables v(s, s.input<uint8_t>(0), s.output<uint8_t>(1));
   QuietStep q{s};
   declare(q);
-  give_first_values(q, v);
-  quiet_statements(q, v);
+  give_first_values(q);
+  {
+    HeldVariables held(s);
+    if (!held.holding) return quiet_in_place(s);
+    int32_t scanned = append_scan_complete(q, held);
+    if (scanned) return quiet_in_place_from(s, held.bytesToRead, scanned);
+  }
   line(q, -111);
 }
 
@@ -290,7 +295,7 @@ int32_t append_scan_complete(const S& s, V& v) {
   SymbolScope scope(kSymbolCount);
   add_symbols(scope, v, shown);
   declare(s);
-  give_first_values(s, v);
+  give_first_values(s);
   append_scan_complete(s, v);
   line(s, -111);
   scope.close();

@@ -5,7 +5,7 @@
 // stop or be looked at.
 #pragma once
 
-#include <cmath>
+#include <bit>
 #include <cstdint>
 
 #include "charts/common/persistent_binding.h"
@@ -51,12 +51,13 @@ struct Variables {
   uint8_t* frameOut;
 };
 
-// `value` as an int32_t, when it is a whole number from 0 to `last`; not
-// -0, whose sign an int would lose.
-inline bool whole_in(double value, int32_t last, int32_t& out) {
-  if (std::signbit(value) || !(value <= last)) return false;
+// `value` as an int32_t, when it is a whole number from 0 to `last`: in
+// range, and its truncation turned back into a double has the same bits
+// (which -0 and a fraction do not).
+[[gnu::always_inline]] inline bool whole_in(double value, int32_t last, int32_t& out) {
+  if (!(value >= 0 && value <= last)) return false;
   out = static_cast<int32_t>(value);
-  return static_cast<double>(out) == value;
+  return std::bit_cast<uint64_t>(static_cast<double>(out)) == std::bit_cast<uint64_t>(value);
 }
 
 // The quiet road's variables: the counters as ints in registers, which
@@ -68,18 +69,24 @@ inline bool whole_in(double value, int32_t last, int32_t& out) {
 // longer fit, the step goes on in place and nothing held is stored.
 struct HeldVariables {
   using Number = int32_t;
-  explicit HeldVariables(Variables& in_place)
-      : count_at(&in_place.count), countHeader_at(&in_place.countHeader), countBuffer_at(&in_place.countBuffer),
-        frame(in_place.frame), lastFrame(in_place.lastFrame), buffer(in_place.buffer), dataIn(in_place.dataIn),
-        frameOut(in_place.frameOut) {
+  explicit HeldVariables(const Step& s)
+      : count_at(persistent<kDefinition, kCount>(s).value),
+        countHeader_at(persistent<kDefinition, kCountHeader>(s).value),
+        countBuffer_at(persistent<kDefinition, kCountBuffer>(s).value),
+        frame(persistent<kDefinition, kFrame>(s).value),
+        lastFrame(persistent<kDefinition, kLastFrame>(s).value),
+        buffer(persistent<kDefinition, kBuffer>(s).value),
+        dataIn(s.input<uint8_t>(0)),
+        frameOut(s.output<uint8_t>(1)) {
     holding = load();
   }
   ~HeldVariables() { store(); }
   HeldVariables(const HeldVariables&) = delete;
   HeldVariables& operator=(const HeldVariables&) = delete;
 
+  // All three are read and tested at once: one branch for the three.
   bool load() {
-    return whole_in(*count_at, kPayloadLength, count) && whole_in(*countHeader_at, kHeaderComplete, countHeader) &&
+    return whole_in(*count_at, kPayloadLength, count) & whole_in(*countHeader_at, kHeaderComplete, countHeader) &
            whole_in(*countBuffer_at, kBufferLength, countBuffer);
   }
   void store() {
