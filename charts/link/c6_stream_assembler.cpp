@@ -13,7 +13,6 @@
 // known to be in bounds (c6_ranges.h).
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "charts/common/chart_bodies.h"
 #include "charts/common/symbol_converters.h"
@@ -207,10 +206,6 @@ int32_t scan(const S& s, V& v) {
   return scan_positions(s, v, 0);
 }
 
-struct Payload {
-  uint8_t bytes[kPayloadLength];
-};
-
 // A complete frame is output and kept as the last one; otherwise the last
 // one is output again.
 template <class S, class V>
@@ -218,17 +213,9 @@ void frame_complete_tail(const S& s, V& v) {
   line(s, 103);
   if (decision(s, 12, v.count == v.sizePayload)) {
     line(s, 104);
-    if constexpr (std::is_same_v<S, QuietStep>) {
-      // Nothing between the two copies can change frame: it is read once.
-      Payload payload;
-      std::memcpy(&payload, v.frame, kPayloadLength);
-      std::memcpy(v.frameOut, &payload, kPayloadLength);
-      std::memcpy(v.lastFrame, &payload, kPayloadLength);
-    } else {
-      std::memcpy(v.frameOut, v.frame, kPayloadLength);
-      line(s, 105);
-      std::memcpy(v.lastFrame, v.frame, kPayloadLength);
-    }
+    std::memcpy(v.frameOut, v.frame, kPayloadLength);
+    line(s, 105);
+    std::memcpy(v.lastFrame, v.frame, kPayloadLength);
     line(s, 106);
     std::memset(v.frame, 0, kPayloadLength);
     line(s, 107);
