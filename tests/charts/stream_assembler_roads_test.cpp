@@ -15,9 +15,11 @@
 
 #include "host/runtime/service_trace.h"
 #include "sf_runtime.h"
+#include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
+using testing_support::kChunkBytes;
 using testing_support::ModuleTest;
 
 namespace {
@@ -25,7 +27,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kMark = 171, kEnd = 170;  // header bytes: 171 171 170
-constexpr int kChunk = 83;
 enum : int { kFrameVector = 4, kLastFrameVector = 6, kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBufferVector = 14 };
 
 Bytes payload() {
@@ -36,7 +37,7 @@ Bytes payload() {
 Bytes chunk_of(std::initializer_list<uint8_t> head, const Bytes& rest) {
   Bytes c(head);
   c.insert(c.end(), rest.begin(), rest.end());
-  c.resize(kChunk, 0);
+  c.resize(kChunkBytes, 0);
   return c;
 }
 
@@ -72,14 +73,14 @@ class StreamAssemblerRoads : public ModuleTest {
     reset_engine();
     sim::Block& b = engine().add_block(chart_block("Brimlow", 6));
     engine().start();
-    std::memset(b.input(0), 0, kChunk);
+    std::memset(b.input(0), 0, kChunkBytes);
     engine().step();  // the first use gives every variable its value
     return b;
   }
   // Who listens: nobody (the quiet road) or a debugger (the heard road).
   void listen(bool heard) { host::runtime().listener = heard ? &debugger_ : nullptr; }
   std::string step(sim::Block& b, const Bytes& chunk) {
-    std::memcpy(b.input(0), chunk.data(), kChunk);
+    std::memcpy(b.input(0), chunk.data(), kChunkBytes);
     return testing_support::simulation_error_of([&] { engine().step(); });
   }
   host::DebugListener debugger_;
@@ -144,7 +145,7 @@ TEST_F(StreamAssemblerRoads, AUserInterruptInTheScanLeavesWhatTheStatementsWrote
     listen(false);
     EXPECT_EQ(number(b, kCountHeader), 0) << "position 1 is a carried 0";
     auto* buffer = static_cast<const uint8_t*>(ssGetDWork(b.record(), kBufferVector));
-    EXPECT_EQ(Bytes(buffer + 2, buffer + 2 + kChunk), chunk);
+    EXPECT_EQ(Bytes(buffer + 2, buffer + 2 + kChunkBytes), chunk);
     number(b, kCountBuffer) = 0;
     host::request_user_interrupt();
     listen(heard);
