@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host/arrays/host_inspect.h"
 #include "host/mex/matlab_error.h"
 #include "sim/chart_catalog.h"
 
@@ -38,7 +39,55 @@ Block::Block(SimStruct* S)
       holder_{S},
       flag_(mxCreateDoubleScalar(0)),
       empty_(mxCreateDoubleMatrix_730(0, 0, mxREAL)),
-      prhs_{empty_.get(), empty_.get(), empty_.get(), flag_.get()} {}
+      prhs_{empty_.get(), empty_.get(), empty_.get(), flag_.get()} {
+#ifndef NDEBUG
+  size_t bytes = 0;
+  for (int p = 0; p < inputs(); ++p) bytes += input_bytes(p);
+  inputs_before_.resize(bytes);
+#endif
+}
+
+void Block::refuse_input_buffer(int port) const {
+  throw std::logic_error("input port " + std::to_string(port) + " of block " + path() +
+                         " reads in place what a connection or a source gives it; it has no buffer to write");
+}
+
+#ifndef NDEBUG
+namespace {
+
+// What the block's input ports read, one after another.
+void copy_inputs(const Block& block, unsigned char* into) {
+  for (int p = 0; p < block.inputs(); ++p) {
+    std::memcpy(into, block.input(p), block.input_bytes(p));
+    into += block.input_bytes(p);
+  }
+}
+
+bool inputs_equal(const Block& block, const unsigned char* copy) {
+  for (int p = 0; p < block.inputs(); ++p) {
+    if (std::memcmp(copy, block.input(p), block.input_bytes(p)) != 0) return false;
+    copy += block.input_bytes(p);
+  }
+  return true;
+}
+
+}  // namespace
+#endif
+
+// An output step. A block reads its inputs where they lie, in another
+// block's output or a source's record, so in the test builds a step that
+// writes them is a host fault.
+void Engine::step_block(Block& b) {
+  for (const Block::Feed& f : b.feeds_) std::memcpy(f.to, f.from, f.bytes);
+#ifndef NDEBUG
+  copy_inputs(b, b.inputs_before_.data());
+  call(b, SS_METHOD_OUTPUTS);
+  if (!inputs_equal(b, b.inputs_before_.data()))
+    host_fault("the output step of block %s wrote the signals of its input ports, which it only reads", b.path().c_str());
+#else
+  call(b, SS_METHOD_OUTPUTS);
+#endif
+}
 
 Engine::Engine(Module& module) : module_(module) {}
 
@@ -57,10 +106,19 @@ Block& Engine::add_block(const BlockDesc& desc) {
   return *blocks_.back();
 }
 
+size_t Engine::position(const Block& block) const {
+  for (size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].get() == &block) return i;
+  throw std::invalid_argument("block " + block.path() + " is not one of the engine's");
+}
+
 void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
-  if (from.output_bytes(output_port) != to.input_bytes(input_port))
+  size_t bytes = to.input_bytes(input_port);
+  if (from.output_bytes(output_port) != bytes)
     throw std::invalid_argument("cannot connect " + from.path() + " to " + to.path() + ": the port sizes differ");
-  to.feeds_.push_back({to.input(input_port), from.output(output_port), to.input_bytes(input_port)});
+  if (position(from) < position(to) && host::can_point_input(to.S_, input_port, bytes))
+    return host::point_input(to.S_, input_port, from.output(output_port), bytes);
+  to.feeds_.push_back({to.input(input_port), from.output(output_port), bytes});
 }
 
 __attribute__((noinline, cold)) void Engine::set_flag(Block& block, int flag) {
@@ -98,10 +156,7 @@ void Engine::initialise() {
 }
 
 void Engine::step() {
-  for (auto& b : blocks_) {
-    for (const Block::Feed& f : b->feeds_) std::memcpy(f.to, f.from, f.bytes);
-    call(*b, SS_METHOD_OUTPUTS);
-  }
+  for (auto& b : blocks_) step_block(*b);
   ++steps_;
   time_ = static_cast<double>(steps_) * step_size_;
 }

@@ -54,9 +54,19 @@ class Block {
  public:
   SimStruct* record() const { return S_; }
   const std::string& path() const { return S_->path; }
-  // The input port's buffer, written before a step; the output port's, read after.
-  void* input(int port) { return S_->input_signals.at(static_cast<size_t>(port)).data(); }
-  const void* input(int port) const { return S_->input_signals.at(static_cast<size_t>(port)).data(); }
+  // The bytes the input port reads at a step: its own buffer, or where a
+  // connection or a source has it read in place (valid until the next step
+  // reads its sources).
+  const void* input(int port) const { return host::input_signal(S_, port); }
+  // The input port's own buffer, written before a step by a caller that
+  // feeds the port itself. A port that reads in place has none to write:
+  // asking for it is a logic_error.
+  void* input(int port) {
+    void* own = S_->input_signals.at(static_cast<size_t>(port)).data();
+    if (host::input_signal(S_, port) != own) [[unlikely]] refuse_input_buffer(port);
+    return own;
+  }
+  // The output port's buffer, read after a step.
   const void* output(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).data(); }
   size_t input_bytes(int port) const { return S_->input_signals.at(static_cast<size_t>(port)).size(); }
   size_t output_bytes(int port) const { return S_->output_signals.at(static_cast<size_t>(port)).size(); }
@@ -65,15 +75,21 @@ class Block {
 
  private:
   friend class Engine;
-  // An input port fed from another block's output port before each step.
+  // An input port fed from the output port of a block that steps at or
+  // after it, copied before each step so that it reads the previous step's
+  // output.
   struct Feed {
     void* to;
     const void* from;
     size_t bytes;
   };
   explicit Block(SimStruct* S);
+  [[noreturn]] void refuse_input_buffer(int port) const;
   SimStruct* S_;
   std::vector<Feed> feeds_;
+#ifndef NDEBUG
+  std::vector<unsigned char> inputs_before_;  // what its input ports read, before its step
+#endif
   // The record and the call's arguments belong to the block, so a block
   // that cannot be made leaves nothing behind.
   struct RecordHolder {
@@ -95,7 +111,8 @@ class Engine {
   Engine& operator=(const Engine&) = delete;
 
   Block& add_block(const BlockDesc& desc);
-  // Copies an output port into an input port before the receiving block steps.
+  // Has an input port read an output port: in place when the output's block
+  // steps first, else a copy before the receiving block steps.
   void connect(Block& from, int output_port, Block& to, int input_port);
 
   // Set work widths, start and initialise conditions of every block.
@@ -137,6 +154,9 @@ class Engine {
   __attribute__((noinline)) const char* call_observed(Block& block, int flag);
   static void set_flag(Block& block, int flag);
   [[noreturn]] static void fail(const Block& block, const char* failure);
+
+  inline void step_block(Block& block);
+  size_t position(const Block& block) const;
 
   Module& module_;
   std::vector<std::unique_ptr<Block>> blocks_;

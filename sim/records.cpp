@@ -64,13 +64,15 @@ std::string quoted(std::string_view field) { return "('" + std::string(field) + 
 RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout)
     : input_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)),
       record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
-      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
+      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
+      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
 
 RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format,
                            RecordLayout layout)
     : input_(data), name_(std::move(name)), format_(format), layout_(std::move(layout)),
       record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
-      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
+      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
+      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
 
 bool RecordReader::next_record(unsigned char* record) {
   bool got = format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
@@ -105,7 +107,7 @@ bool RecordReader::refill() {
 // A record may lie across blocks: it is put together apart, so that an
 // input that ends leaves the record as it was. Once the user asks to stop,
 // what was read is used and no more is waited for.
-bool RecordReader::next_raw(unsigned char* record) {
+bool RecordReader::piece_raw() {
   unsigned char* part = partial_.get();
   size_t n = record_bytes_, got = take_first(part, n);
   bool stopping = false;
@@ -119,12 +121,24 @@ bool RecordReader::next_raw(unsigned char* record) {
   if (stopping && got < n) interrupted_ = true;
   if (keep_) unused_.insert(unused_.end(), part, part + got);
   bytes_ += got;
-  if (got < n) {
-    trailing_ = got;
-    return false;
-  }
-  if (n) std::memcpy(record, part, n);
+  if (got < n) trailing_ = got;
+  return got == n;
+}
+
+bool RecordReader::next_raw(unsigned char* record) {
+  if (!piece_raw()) return false;
+  if (record_bytes_) std::memcpy(record, partial_.get(), record_bytes_);
   return true;
+}
+
+// The last record is kept apart first: piecing the next one overwrites
+// the block it lay in, or the piece it was.
+const unsigned char* RecordReader::next_pieced() {
+  if (format_ != RecordFormat::raw) throw std::logic_error(name_ + ": a csv record is read into the ports");
+  if (last_ && last_ != held_.get()) last_ = static_cast<unsigned char*>(std::memcpy(held_.get(), last_, record_bytes_));
+  if (!piece_raw()) return nullptr;
+  ++records_;
+  return last_ = partial_.get();
 }
 
 // One line without its end, of any length, across blocks; false at the end

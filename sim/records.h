@@ -58,6 +58,21 @@ class RecordReader {
     input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
     return true;
   }
+  // The next raw record where it lies, layout().bytes() bytes: in the block
+  // read, or pieced together in a buffer of the reader's own when it spans
+  // two blocks or begins in the bytes fed first; null at the end of the
+  // input. The bytes stay as they are until the next read, and after a read
+  // that found the end last_record() still gives the last record.
+  const unsigned char* next_in_place() {
+    if (!whole_records_ || input_.size() < record_bytes_) return next_pieced();
+    const unsigned char* record = input_.data();
+    if (keep_) unused_.insert(unused_.end(), record, record + record_bytes_);
+    input_.skip(record_bytes_);
+    input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
+    return last_ = record;
+  }
+  // The record the last read in place gave, null before the first.
+  const unsigned char* last_record() const { return last_; }
   // Bytes at the end of a raw input that did not fill a whole record.
   size_t trailing_bytes() const { return trailing_; }
   std::span<const unsigned char> trailing_record() const { return {partial_.get(), trailing_}; }
@@ -92,6 +107,8 @@ class RecordReader {
 
  private:
   bool next_record(unsigned char* record);
+  const unsigned char* next_pieced();
+  bool piece_raw();
   bool next_raw(unsigned char* record);
   bool next_csv(unsigned char* record);
   bool read_line(std::string& line);
@@ -122,6 +139,8 @@ class RecordReader {
   std::vector<unsigned char> unused_;
   bool whole_records_;  // raw, with no bytes fed first left: records come straight from the block
   std::unique_ptr<unsigned char[]> partial_;  // a record read across blocks, or the bytes that did not fill one
+  std::unique_ptr<unsigned char[]> held_;     // the last record read in place, while the next is read
+  const unsigned char* last_ = nullptr;       // the last record read in place: in the block, partial_ or held_
 };
 
 // Writes records to a stream or appends them to bytes in memory (raw).

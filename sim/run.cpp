@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/block/block_record.h"
 #include "host/runtime/runtime_state.h"
 #include "sim/coverage.h"
 #include "sim/input_file.h"
@@ -63,6 +64,15 @@ struct Run::OpenSource {
   std::unique_ptr<RecordReader> reader;
   std::vector<unsigned char> record;
   std::vector<std::pair<void*, size_t>> targets;  // input port buffers, in record order
+  // The ports of a raw source read the record where the reader holds it,
+  // each its part; empty once the input has ended, or for a csv source,
+  // whose records are copied into the ports.
+  struct PortInPlace {
+    SimStruct* block;
+    int port;
+    size_t offset, bytes;
+  };
+  std::vector<PortInPlace> in_place;
   unsigned char* into = nullptr;  // where a record is read: the one port it feeds, or `record`, then the ports
   size_t first_block = 0;                          // the block its first port is on
   uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
@@ -159,6 +169,7 @@ void Run::open_source(const Source& s) {
     open->targets.push_back({p.block->input(p.index), p.info.bytes()});
   }
   open->record.assign(layout.bytes(), 0);
+  if (s.format == RecordFormat::raw) read_in_place(*open, s);
   bool one_port = open->targets.size() == 1;
   open->into = one_port ? static_cast<unsigned char*>(open->targets[0].first) : open->record.data();
   if (one_port) std::memset(open->into, 0, open->record.size());  // as a source that never gives a record leaves it
@@ -277,21 +288,55 @@ bool Run::record_after_end(OpenSource& s) {
   return false;
 }
 
+// The ports read the source's records in place, when each can.
+void Run::read_in_place(OpenSource& open, const Source& s) {
+  size_t offset = 0;
+  for (size_t k = 0; k < s.to.size(); ++k) {
+    PortPlace p = place(s.to[k], false);
+    size_t bytes = p.info.bytes();
+    if (!host::can_point_input(p.block->record(), p.index, bytes)) return open.in_place.clear();
+    open.in_place.push_back({p.block->record(), p.index, offset, bytes});
+    offset += bytes;
+  }
+}
+
+// The record a source read into `record` to the ports it feeds.
+void Run::give_record(OpenSource& s) {
+  size_t offset = 0;
+  for (const auto& [buffer, bytes] : s.targets) {
+    std::memcpy(buffer, s.record.data() + offset, bytes);
+    offset += bytes;
+  }
+}
+
+// The next record in place; false at the end of the input, where the ports
+// read their own buffers again, which then hold the last record as a
+// copied source leaves it.
+bool Run::next_in_place(OpenSource& s) {
+  if (const unsigned char* record = s.reader->next_in_place()) {
+    for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.bytes);
+    return true;
+  }
+  if (const unsigned char* last = s.reader->last_record()) {
+    std::memcpy(s.into, last, s.record.size());
+    if (s.into == s.record.data()) give_record(s);
+  }
+  for (const OpenSource::PortInPlace& p : s.in_place) host::own_input(p.block, p.port);
+  s.in_place.clear();
+  return false;
+}
+
 bool Run::read_sources() {
   bool more = true;
   for (auto& s : sources_) {
     s->record_begin = s->reader->taken();
-    if ((s->ended || !s->reader->next(s->into)) && !record_after_end(*s)) {
+    bool read = s->ended ? false : !s->in_place.empty() ? next_in_place(*s) : s->reader->next(s->into);
+    if (!read && !record_after_end(*s)) {
       more = false;
       continue;
     }
     s->record_end = s->reader->taken();
-    if (s->into != s->record.data()) continue;
-    size_t offset = 0;
-    for (const auto& [buffer, bytes] : s->targets) {
-      std::memcpy(buffer, s->record.data() + offset, bytes);
-      offset += bytes;
-    }
+    if (s->in_place.empty() && s->into == s->record.data()) give_record(*s);
   }
   return more;
 }

@@ -94,6 +94,9 @@ class Run {
   void open_sink(const Sink& s);
   void open_outputs();
   void check_files() const;
+  void read_in_place(OpenSource& open, const Source& s);
+  bool next_in_place(OpenSource& s);
+  void give_record(OpenSource& s);
   bool read_sources();
   bool record_after_end(OpenSource& s);
   void write_sinks();

@@ -82,6 +82,18 @@ void allocate_work_vectors(SimStruct* S) {
   }
 }
 
+void refuse_input_signal(const SimStruct* S, int port, size_t bytes) {
+  if (!is_block(S)) host_fault("point_input: %p is not a live block record", (const void*)S);
+  auto p = static_cast<size_t>(port);
+  if (p >= S->inputs.size()) host_fault("point_input: input port %d of %zu of block %s", port, S->inputs.size(), S->path.c_str());
+  if (!S->inputs[p].direct_feedthrough)
+    host_fault("point_input: input port %d of block %s is not direct feedthrough; nothing reads it", port, S->path.c_str());
+  if (bytes != S->input_signals[p].size())
+    host_fault("point_input: input port %d of block %s holds %zu bytes, not %zu", port, S->path.c_str(),
+               S->input_signals[p].size(), bytes);
+  host_fault("point_input: no signal for input port %d of block %s", port, S->path.c_str());
+}
+
 }  // namespace host
 
 namespace {

@@ -57,8 +57,11 @@ struct SimStruct_tag {
   host::BlockSettings settings;
 
   std::vector<host::PortSpec> inputs, outputs;
-  std::vector<std::vector<unsigned char>> input_signals, output_signals;
-  std::vector<const void*> input_table;  // each input signal's data, null without direct feedthrough
+  std::vector<std::vector<unsigned char>> input_signals, output_signals;  // each port's own buffer
+  // Where each input port's step reads its signal: its own buffer, or a
+  // buffer the engine names (another block's output, a source's record);
+  // null without direct feedthrough.
+  std::vector<const void*> input_table;
   std::vector<void*> output_table;       // each output buffer's data
   std::vector<int> input_optim_opts;
 
@@ -100,5 +103,33 @@ inline SimStruct* as_block(mxArray* a) {
   return is_block(S) ? S : nullptr;
 }
 void allocate_work_vectors(SimStruct* S);   // after set work widths
+
+// Input ports that read in place. point_input has the port's steps read
+// `signal`, which must hold exactly the port's `bytes` and stay as it is
+// while a step reads it, until the port is pointed elsewhere or back at its
+// own buffer by own_input. A port without direct feedthrough reads nothing
+// and cannot be pointed.
+[[noreturn]] void refuse_input_signal(const SimStruct* S, int port, size_t bytes);
+inline bool can_point_input(const SimStruct* S, int port, size_t bytes) {
+  auto p = static_cast<size_t>(port);
+  return is_block(S) && p < S->inputs.size() && S->inputs[p].direct_feedthrough && bytes == S->input_signals[p].size();
+}
+inline void point_input(SimStruct* S, int port, const void* signal, size_t bytes) {
+  if (!can_point_input(S, port, bytes) || !signal) [[unlikely]] refuse_input_signal(S, port, bytes);
+  S->input_table[static_cast<size_t>(port)] = signal;
+}
+inline void own_input(SimStruct* S, int port) {
+  auto p = static_cast<size_t>(port);
+  if (!is_block(S) || p >= S->inputs.size() || !S->inputs[p].direct_feedthrough) [[unlikely]]
+    refuse_input_signal(S, port, 0);
+  S->input_table[p] = S->input_signals[p].data();
+}
+// The bytes input port `port` reads at a step: where it is pointed, else
+// its own buffer.
+inline const void* input_signal(const SimStruct* S, int port) {
+  auto p = static_cast<size_t>(port);
+  const void* pointed = S->input_table.at(p);
+  return pointed ? pointed : S->input_signals[p].data();
+}
 
 }  // namespace host

@@ -37,7 +37,8 @@ void ssSetInputPortOptimOpts(SimStruct* S, int port, int opts);
 // Every port at once, for code that reaches them each step: their counts,
 // each input port's signal (null for a port without direct feedthrough,
 // which only the run-time's input-signal access may refuse), and each
-// output port's buffer. Valid while the block lives.
+// output port's buffer. Valid while the block lives; an input port's
+// signal may lie elsewhere at each step, so a step reads it from the table.
 typedef struct ssPortTable {
   int inputs;
   const void* const* input_signals;

@@ -17,7 +17,7 @@ const void* sf_get_input_port_signal(SimStruct* S, int port) {
   const char* problem = nullptr;
   if (port < 0 || port >= ssGetNumInputPorts(S)) problem = "does not exist";
   else if (!S->inputs[static_cast<size_t>(port)].direct_feedthrough) problem = "is not direct feedthrough";
-  if (!problem) return S->input_signals[static_cast<size_t>(port)].data();
+  if (!problem) return host::input_signal(S, port);
 
   // The platform opens a dialog and hands back nothing; handing back
   // nothing would be read at once, so the step stops here instead.
