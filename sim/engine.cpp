@@ -116,8 +116,9 @@ void Engine::connect(Block& from, int output_port, Block& to, int input_port) {
   size_t bytes = to.input_bytes(input_port);
   if (from.output_bytes(output_port) != bytes)
     throw std::invalid_argument("cannot connect " + from.path() + " to " + to.path() + ": the port sizes differ");
-  if (position(from) < position(to) && host::can_point_input(to.S_, input_port, bytes))
-    return host::point_input(to.S_, input_port, from.output(output_port), bytes);
+  const host::PortSpec& out = from.S_->outputs.at(static_cast<size_t>(output_port));
+  if (position(from) < position(to) && host::can_point_input(to.S_, input_port, out.type, out.width))
+    return host::point_input(to.S_, input_port, from.output(output_port), out.type, out.width);
   to.feeds_.push_back({to.input(input_port), from.output(output_port), bytes});
 }
 

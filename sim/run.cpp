@@ -70,7 +70,9 @@ struct Run::OpenSource {
   struct PortInPlace {
     SimStruct* block;
     int port;
-    size_t offset, bytes;
+    size_t offset;  // of its part in the record
+    DTypeId type;
+    int width;
   };
   std::vector<PortInPlace> in_place;
   unsigned char* into = nullptr;  // where a record is read: the one port it feeds, or `record`, then the ports
@@ -293,10 +295,9 @@ void Run::read_in_place(OpenSource& open, const Source& s) {
   size_t offset = 0;
   for (size_t k = 0; k < s.to.size(); ++k) {
     PortPlace p = place(s.to[k], false);
-    size_t bytes = p.info.bytes();
-    if (!host::can_point_input(p.block->record(), p.index, bytes)) return open.in_place.clear();
-    open.in_place.push_back({p.block->record(), p.index, offset, bytes});
-    offset += bytes;
+    if (!host::can_point_input(p.block->record(), p.index, p.info.type, p.info.width)) return open.in_place.clear();
+    open.in_place.push_back({p.block->record(), p.index, offset, p.info.type, p.info.width});
+    offset += p.info.bytes();
   }
 }
 
@@ -314,7 +315,7 @@ void Run::give_record(OpenSource& s) {
 // copied source leaves it.
 bool Run::next_in_place(OpenSource& s) {
   if (const unsigned char* record = s.reader->next_in_place()) {
-    for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.bytes);
+    for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
     return true;
   }
   if (const unsigned char* last = s.reader->last_record()) {

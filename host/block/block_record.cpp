@@ -82,15 +82,16 @@ void allocate_work_vectors(SimStruct* S) {
   }
 }
 
-void refuse_input_signal(const SimStruct* S, int port, size_t bytes) {
+void refuse_input_signal(const SimStruct* S, int port, DTypeId type, int width) {
   if (!is_block(S)) host_fault("point_input: %p is not a live block record", (const void*)S);
   auto p = static_cast<size_t>(port);
   if (p >= S->inputs.size()) host_fault("point_input: input port %d of %zu of block %s", port, S->inputs.size(), S->path.c_str());
-  if (!S->inputs[p].direct_feedthrough)
+  const PortSpec& takes = S->inputs[p];
+  if (!takes.direct_feedthrough)
     host_fault("point_input: input port %d of block %s is not direct feedthrough; nothing reads it", port, S->path.c_str());
-  if (bytes != S->input_signals[p].size())
-    host_fault("point_input: input port %d of block %s holds %zu bytes, not %zu", port, S->path.c_str(),
-               S->input_signals[p].size(), bytes);
+  if (width >= 0 && (takes.type != type || takes.width != width))
+    host_fault("point_input: input port %d of block %s takes %d elements of type %d, not %d of type %d", port,
+               S->path.c_str(), takes.width, static_cast<int>(takes.type), width, static_cast<int>(type));
   host_fault("point_input: no signal for input port %d of block %s", port, S->path.c_str());
 }
 

@@ -154,12 +154,14 @@ TEST(InputInPlace, TheHostRefusesASignalThatDoesNotFitThePort) {
   testing_support::install_throwing_fault_handler();
   static unsigned char signal[16];
   const PointCase cases[] = {
-      {"a signal shorter than the port", [](SimStruct* S) { host::point_input(S, 0, signal, 3); },
-       "input port 0 of block M/S/C holds 4 bytes, not 3"},
-      {"a port past the last", [](SimStruct* S) { host::point_input(S, 2, signal, 4); }, "input port 2 of 2"},
-      {"a port without direct feedthrough", [](SimStruct* S) { host::point_input(S, 1, signal, 8); },
+      {"a signal narrower than the port", [](SimStruct* S) { host::point_input(S, 0, signal, SS_UINT8, 3); },
+       "input port 0 of block M/S/C takes 4 elements of type 3, not 3 of type 3"},
+      {"a signal of the port's bytes in another type", [](SimStruct* S) { host::point_input(S, 0, signal, SS_INT32, 1); },
+       "input port 0 of block M/S/C takes 4 elements of type 3, not 1 of type 6"},
+      {"a port past the last", [](SimStruct* S) { host::point_input(S, 2, signal, SS_UINT8, 4); }, "input port 2 of 2"},
+      {"a port without direct feedthrough", [](SimStruct* S) { host::point_input(S, 1, signal, SS_DOUBLE, 1); },
        "input port 1 of block M/S/C is not direct feedthrough"},
-      {"no signal", [](SimStruct* S) { host::point_input(S, 0, nullptr, 4); }, "no signal for input port 0"},
+      {"no signal", [](SimStruct* S) { host::point_input(S, 0, nullptr, SS_UINT8, 4); }, "no signal for input port 0"},
       {"the own buffer of a port without direct feedthrough", [](SimStruct* S) { host::own_input(S, 1); },
        "is not direct feedthrough"},
   };
@@ -178,7 +180,7 @@ TEST(InputInPlace, TheHostRefusesASignalThatDoesNotFitThePort) {
   }
   SimStruct* gone = host::create_block("M/S/Gone", "Brimlow", 5, {{SS_UINT8, 4, true}}, {});
   host::destroy_block(gone);
-  EXPECT_THROW(host::point_input(gone, 0, signal, 4), std::exception);
+  EXPECT_THROW(host::point_input(gone, 0, signal, SS_UINT8, 4), std::exception);
 }
 
 #ifndef NDEBUG
