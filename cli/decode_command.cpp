@@ -68,7 +68,8 @@ int run_decode(const DecodeOptions& o) {
       out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
                                                                                      sim::kFrameValues).end());
   };
-  sim::CaptureSummary summary = sim::decode_capture_in_batches(module, capture.file, name, write, o.flush);
+  sim::CaptureSummary summary =
+      sim::decode_capture_in_batches(module, capture.file, name, write, o.flush, sim::FrameBatch::Payloads::dropped);
   close_output(out, summary.outcome);
   print_summary(summary);
   return report_outcome(summary.outcome);

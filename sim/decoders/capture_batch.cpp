@@ -6,16 +6,17 @@
 
 namespace sim {
 
-FrameBatch::FrameBatch(const CaptureBatchCallback& deliver)
+FrameBatch::FrameBatch(const CaptureBatchCallback& deliver, Payloads payloads)
     : deliver_(deliver),
       frames_(std::make_unique_for_overwrite<CaptureFrame[]>(kFrames)),
-      payloads_(std::make_unique_for_overwrite<uint8_t[]>(kFrames * kPayloadBytes)),
+      payloads_(payloads == Payloads::kept ? std::make_unique_for_overwrite<uint8_t[]>(kFrames * kPayloadBytes)
+                                           : nullptr),
       values_(std::make_unique_for_overwrite<double[]>(kFrames * kFrameValues)) {}
 
 void FrameBatch::add(long step, int64_t offset, const uint8_t* payload, const double* values) {
-  uint8_t* p = payloads_.get() + count_ * kPayloadBytes;
+  uint8_t* p = payloads_ ? payloads_.get() + count_ * kPayloadBytes : nullptr;
   double* v = values_.get() + count_ * kFrameValues;
-  std::memcpy(p, payload, kPayloadBytes);
+  if (p) std::memcpy(p, payload, kPayloadBytes);
   std::memcpy(v, values, kFrameValues * sizeof(double));
   frames_[count_] = {++number_, step, offset, p, v};
   if (++count_ == kFrames) hand_over();

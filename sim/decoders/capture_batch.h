@@ -16,7 +16,7 @@ struct CaptureFrame {
   long number;            // 1 for the first frame
   long step;              // the step that completed it
   int64_t offset;         // the stream offset of its header in the capture
-  const uint8_t* payload; // its 80 bytes
+  const uint8_t* payload; // its 80 bytes; null in a batch made without payloads
   const double* values;   // the ten values the decoder made of them
 };  // the pointers are valid during the call
 
@@ -33,7 +33,9 @@ class FrameBatch {
   // Frames a batch holds: 80 KB of values.
   static constexpr size_t kFrames = 1024;
 
-  explicit FrameBatch(const CaptureBatchCallback& deliver);
+  // Without payloads a batch keeps each frame's values alone.
+  enum class Payloads { kept, dropped };
+  explicit FrameBatch(const CaptureBatchCallback& deliver, Payloads payloads = Payloads::kept);
   // A frame just completed: numbered on from the last; its bytes are copied.
   void add(long step, int64_t offset, const uint8_t* payload, const double* values);
   // The frames gathered, if any, to the callback.

@@ -126,8 +126,9 @@ CaptureSummary decode_into(Module& module, std::FILE* in, const std::string& nam
 }  // namespace
 
 CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
-                                         const CaptureBatchCallback& on_frames, bool flush) {
-  FrameBatch batch(on_frames);
+                                         const CaptureBatchCallback& on_frames, bool flush,
+                                         FrameBatch::Payloads payloads) {
+  FrameBatch batch(on_frames, payloads);
   return decode_into(module, in, name, flush, batch);
 }
 

@@ -54,7 +54,8 @@ CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& 
 // The same, with the frames handed over in batches (sim/decoders/capture_batch.h)
 // as they fill, the last when the run has ended.
 CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
-                                         const CaptureBatchCallback& on_frames, bool flush = false);
+                                         const CaptureBatchCallback& on_frames, bool flush = false,
+                                         FrameBatch::Payloads payloads = FrameBatch::Payloads::kept);
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
                               bool flush = false);
 
