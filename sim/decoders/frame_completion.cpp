@@ -73,21 +73,25 @@ int64_t StreamSpans::offset_at(int64_t position) const {
 }
 
 FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
-    : block_(assembler), chunk_offset_(first_offset) {}
+    : block_(assembler), registration_now_(assembler.record()->dwork_registration), chunk_offset_(first_offset) {}
 
-// The block's work vectors, looked up again only when they were
-// registered or allocated anew.
+// The variables' places in the block's work vectors, looked up again only
+// when those were registered or allocated anew.
 inline void FrameCompletion::find_work_vectors() {
-  SimStruct* S = block_.record();
-  if (registration_ != 0 && S->dwork_registration == registration_) return;
-  ssDWorkTable table = ssGetDWorkTable(S);
+  if (registration_ != 0 && registration_now_ == registration_) return;
+  ssDWorkTable table = ssGetDWorkTable(block_.record());
   if (table.count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
-  dwork_ = table.data;
+  auto at = [&table](int index) {
+    return VariableAt{static_cast<const double*>(table.data[index]), static_cast<const bool*>(table.data[index + 1])};
+  };
+  count_ = at(kCount), count_header_ = at(kCountHeader), count_buffer_ = at(kCountBuffer);
+  buffer_ = static_cast<const unsigned char*>(table.data[kBuffer]);
+  buffer_set_ = static_cast<const bool*>(table.data[kBuffer + 1]);
   registration_ = table.registration;
 }
 
 inline FrameCompletion::Variables FrameCompletion::variables() const {
-  return {value(kCount), value(kCountHeader), value(kCountBuffer)};
+  return {count_.read(), count_header_.read(), count_buffer_.read()};
 }
 
 void FrameCompletion::before_step() {
@@ -110,9 +114,8 @@ inline void FrameCompletion::begin_from(const Variables& start) {
   carried_ = carried >= 0 && carried < kBufferLength - kLinkChunkBytes + 1 ? static_cast<int64_t>(carried) : 0;
   from_rest_ = before_.countHeader == 0 && before_.count == 0;
   continuing_ = before_.countHeader == kHeaderDone && before_.count < kPayloadBytes;
-  const auto* buffer = static_cast<const unsigned char*>(dwork_[kBuffer]);
-  carried_mark_ = from_rest_ && is_set(kBuffer) && carried_ > 0 &&
-                  (buffer[0] == kHeaderMark || std::memchr(buffer, kHeaderMark, static_cast<size_t>(carried_)));
+  carried_mark_ = from_rest_ && *buffer_set_ && carried_ > 0 &&
+                  (buffer_[0] == kHeaderMark || std::memchr(buffer_, kHeaderMark, static_cast<size_t>(carried_)));
 }
 
 inline bool FrameCompletion::completed(const Variables& after) const {

@@ -80,11 +80,13 @@ class FrameCompletion {
   struct Variables {
     double count, countHeader, countBuffer;
   };
-  // A variable as the step reads it: an empty one is 0.
-  double value(int index) const {
-    return *static_cast<const bool*>(dwork_[index + 1]) ? *static_cast<const double*>(dwork_[index]) : 0.0;
-  }
-  bool is_set(int value_index) const { return *static_cast<const bool*>(dwork_[value_index + 1]); }
+  // Where a persistent variable lies: its value and its not-empty flag.
+  struct VariableAt {
+    const double* value = nullptr;
+    const bool* set = nullptr;
+    // As the step reads it: an empty one is 0.
+    double read() const { return *set ? *value : 0.0; }
+  };
   Variables variables() const;
   void find_work_vectors();
   void begin_from(const Variables& start);
@@ -92,8 +94,11 @@ class FrameCompletion {
   void follow_bytes(bool completed, const Variables& after);
 
   const Block& block_;
-  void* const* dwork_ = nullptr;  // the block's work vectors, as last registered
-  uint64_t registration_ = 0;     // of dwork_
+  const uint64_t& registration_now_;  // the block's work-vector registration
+  uint64_t registration_ = 0;         // of the variables' places below
+  VariableAt count_, count_header_, count_buffer_;
+  const unsigned char* buffer_ = nullptr;
+  const bool* buffer_set_ = nullptr;
   int64_t chunk_offset_;       // of the chunk the coming (or last) step takes
   bool primed_ = false;        // the spans hold the carried bytes
   Variables before_{};
