@@ -296,7 +296,7 @@ void RecordWriter::fail_write() const {
   throw RecordError(text);
 }
 
-void RecordWriter::write(const std::vector<const void*>& ports, long step, double time) {
+void RecordWriter::write_any(const std::vector<const void*>& ports, long step, double time) {
   ++records_;
   if (data_) {
     for (size_t k = 0; k < port_bytes_.size(); ++k) {

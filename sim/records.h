@@ -152,7 +152,11 @@ class RecordWriter {
 
   // One record of a step (1 for the first) that ran at `time`, each port's
   // elements from its own buffer; raw records hold the elements alone.
-  void write(const std::vector<const void*>& ports, long step, double time);
+  void write(const std::vector<const void*>& ports, long step, double time) {
+    if (!staged_raw_) return write_any(ports, step, time);
+    ++records_;
+    for (size_t k = 0; k < port_bytes_.size(); ++k) put(ports[k], port_bytes_[k]);
+  }
   // One record whose ports lie one after another.
   void write(const unsigned char* record, long step, double time);
   const RecordLayout& layout() const { return layout_; }
@@ -166,6 +170,7 @@ class RecordWriter {
   void stage(size_t bytes) {
     stage_ = std::make_unique_for_overwrite<unsigned char[]>(bytes);
     stage_limit_ = bytes;
+    staged_raw_ = format_ == RecordFormat::raw && !data_;
   }
   // Writes the bytes kept to the stream and flushes it.
   void flush();
@@ -177,6 +182,7 @@ class RecordWriter {
     std::memcpy(stage_.get() + staged_, bytes, n);
     staged_ += n;
   }
+  void write_any(const std::vector<const void*>& ports, long step, double time);
   void put_past_stage(const void* bytes, size_t n);
   void write_out(const void* bytes, size_t n);
   [[noreturn]] void fail_write() const;
@@ -189,6 +195,7 @@ class RecordWriter {
   std::vector<const void*> record_ports_;  // where each port lies in a record written whole
   std::unique_ptr<unsigned char[]> stage_;  // bytes kept for the stream
   size_t staged_ = 0, stage_limit_ = 0;
+  bool staged_raw_ = false;  // raw records to a staged stream: each is its ports' bytes put in turn
   uint64_t records_ = 0, bytes_ = 0;
   CsvLine line_;  // the csv line being written
 };
