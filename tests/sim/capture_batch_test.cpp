@@ -4,7 +4,9 @@
 // away ends the run as a frame written within a step would.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -30,9 +32,11 @@ std::vector<unsigned char> back_to_back(size_t frames) {
   return bytes;
 }
 
-sim::CaptureSummary decode(std::vector<unsigned char>& bytes, const sim::CaptureBatchCallback& on_frames) {
+sim::CaptureSummary decode(std::vector<unsigned char>& bytes, const sim::CaptureBatchCallback& on_frames,
+                           sim::FrameBatch::Payloads payloads = sim::FrameBatch::Payloads::kept) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fmemopen(bytes.data(), bytes.size(), "rb"), std::fclose);
-  return sim::decode_capture_in_batches(testing_support::shared_module(), in.get(), "the capture", on_frames);
+  return sim::decode_capture_in_batches(testing_support::shared_module(), in.get(), "the capture", on_frames, false,
+                                        payloads);
 }
 
 TEST(CaptureBatches, HandOverEveryFrameOnceInOrderWithItsValuesInOnePiece) {
@@ -57,6 +61,45 @@ TEST(CaptureBatches, HandOverEveryFrameOnceInOrderWithItsValuesInOnePiece) {
   EXPECT_EQ(summary.outcome.failure, sim::RunFailure::none);
   EXPECT_EQ(sizes, (std::vector<size_t>{kBatch, kBatch, 7}));
   EXPECT_EQ(summary.frames, static_cast<long>(frames));
+}
+
+// Kept, each frame's payload is the 80 bytes sent; dropped, a frame has
+// none, and its number, step, offset and values are as they are with it.
+TEST(CaptureBatches, WithoutPayloadsAFrameCarriesTheRestAsWithThem) {
+  struct Seen {
+    long number, step;
+    int64_t offset;
+    std::array<uint64_t, 10> values;
+  };
+  std::vector<unsigned char> bytes = back_to_back(kBatch + 5);
+  std::vector<Seen> kept, dropped;
+  auto seen_into = [](std::vector<Seen>& seen, bool with_payloads) {
+    return [&seen, with_payloads](const sim::CaptureBatch& b) {
+      for (const sim::CaptureFrame& f : b.frames) {
+        Seen s{f.number, f.step, f.offset, {}};
+        for (int v = 0; v < 10; ++v) s.values[v] = std::bit_cast<uint64_t>(f.values[v]);
+        seen.push_back(s);
+        if (!with_payloads) {
+          EXPECT_EQ(f.payload, nullptr) << "frame " << f.number;
+          continue;
+        }
+        testing_support::Payload sent =
+            testing_support::encode_payload(testing_support::telemetry(static_cast<int>(f.number - 1)));
+        ASSERT_NE(f.payload, nullptr);
+        EXPECT_EQ(std::memcmp(f.payload, sent.data(), sent.size()), 0) << "frame " << f.number;
+      }
+    };
+  };
+  decode(bytes, seen_into(kept, true), sim::FrameBatch::Payloads::kept);
+  decode(bytes, seen_into(dropped, false), sim::FrameBatch::Payloads::dropped);
+  ASSERT_EQ(kept.size(), kBatch + 5);
+  ASSERT_EQ(dropped.size(), kept.size());
+  for (size_t k = 0; k < kept.size(); ++k) {
+    EXPECT_EQ(dropped[k].number, kept[k].number);
+    EXPECT_EQ(dropped[k].step, kept[k].step);
+    EXPECT_EQ(dropped[k].offset, kept[k].offset);
+    EXPECT_EQ(dropped[k].values, kept[k].values) << "frame " << kept[k].number;
+  }
 }
 
 // The frames left when the run ends go out after it; what their writer
