@@ -1,5 +1,6 @@
 #include "sim/run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <span>
@@ -75,6 +76,9 @@ struct Run::OpenSource {
     int width;
   };
   std::vector<PortInPlace> in_place;
+  // What a record's address is a multiple of, for each of its ports to begin
+  // on a whole element; one that lies elsewhere is read from `record`.
+  uintptr_t record_alignment = 1;
   unsigned char* into = nullptr;  // where a record is read: the one port it feeds, or `record`, then the ports
   size_t first_block = 0;                          // the block its first port is on
   uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
@@ -295,8 +299,11 @@ void Run::read_in_place(OpenSource& open, const Source& s) {
   size_t offset = 0;
   for (size_t k = 0; k < s.to.size(); ++k) {
     PortPlace p = place(s.to[k], false);
-    if (!host::can_point_input(p.block->record(), p.index, p.info.type, p.info.width)) return open.in_place.clear();
+    auto element = static_cast<uintptr_t>(host::kElementBytes[p.info.type]);
+    if (!host::can_point_input(p.block->record(), p.index, p.info.type, p.info.width) || offset % element != 0)
+      return open.in_place.clear();
     open.in_place.push_back({p.block->record(), p.index, offset, p.info.type, p.info.width});
+    open.record_alignment = std::max(open.record_alignment, element);
     offset += p.info.bytes();
   }
 }
@@ -315,6 +322,8 @@ void Run::give_record(OpenSource& s) {
 // copied source leaves it.
 bool Run::next_in_place(OpenSource& s) {
   if (const unsigned char* record = s.reader->next_in_place()) {
+    if (reinterpret_cast<uintptr_t>(record) & (s.record_alignment - 1)) [[unlikely]]
+      record = static_cast<const unsigned char*>(std::memcpy(s.record.data(), record, s.record.size()));
     for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
     return true;
   }

@@ -82,7 +82,7 @@ void allocate_work_vectors(SimStruct* S) {
   }
 }
 
-void refuse_input_signal(const SimStruct* S, int port, DTypeId type, int width) {
+void refuse_input_signal(const SimStruct* S, int port, const void* signal, DTypeId type, int width) {
   if (!is_block(S)) host_fault("point_input: %p is not a live block record", (const void*)S);
   auto p = static_cast<size_t>(port);
   if (p >= S->inputs.size()) host_fault("point_input: input port %d of %zu of block %s", port, S->inputs.size(), S->path.c_str());
@@ -92,7 +92,9 @@ void refuse_input_signal(const SimStruct* S, int port, DTypeId type, int width) 
   if (width >= 0 && (takes.type != type || takes.width != width))
     host_fault("point_input: input port %d of block %s takes %d elements of type %d, not %d of type %d", port,
                S->path.c_str(), takes.width, static_cast<int>(takes.type), width, static_cast<int>(type));
-  host_fault("point_input: no signal for input port %d of block %s", port, S->path.c_str());
+  if (!signal) host_fault("point_input: no signal for input port %d of block %s", port, S->path.c_str());
+  host_fault("point_input: the signal %p for input port %d of block %s does not begin on a multiple of its %d-byte elements",
+             signal, port, S->path.c_str(), kElementBytes[type]);
 }
 
 }  // namespace host
@@ -130,8 +132,7 @@ auto& at(Vec& v, int i, const char* call, const char* what) {
 extern "C" {
 
 int ssDataTypeSize(DTypeId type) {
-  static const int sizes[SS_TYPE_COUNT] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
-  return type >= 0 && type < SS_TYPE_COUNT ? sizes[type] : 0;
+  return type >= 0 && type < SS_TYPE_COUNT ? host::kElementBytes[type] : 0;
 }
 
 const char* ssGetPath(SimStruct* S) { return check(S, "ssGetPath")->path.c_str(); }

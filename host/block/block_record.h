@@ -104,26 +104,35 @@ inline SimStruct* as_block(mxArray* a) {
 }
 void allocate_work_vectors(SimStruct* S);   // after set work widths
 
+// The bytes of one element of each type; a signal of the type begins on a
+// multiple of them.
+inline constexpr int kElementBytes[SS_TYPE_COUNT] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
+
 // Input ports that read in place. point_input has the port's steps read
-// `signal`, `width` elements of `type`, which must be what the port takes
-// and stay as it is while a step reads it, until the port is pointed
-// elsewhere or back at its own buffer by own_input. A port without direct
-// feedthrough reads nothing and cannot be pointed. Every pointing is
-// checked, so a caller may point a port anew at every step.
-[[noreturn]] void refuse_input_signal(const SimStruct* S, int port, DTypeId type, int width);
+// `signal`, `width` elements of `type`, which must be what the port takes,
+// begin where an element of the type may, and stay as it is while a step
+// reads it, until the port is pointed elsewhere or back at its own buffer
+// by own_input. A port without direct feedthrough reads nothing and cannot
+// be pointed. Every pointing is checked, so a caller may point a port anew
+// at every step.
+[[noreturn]] void refuse_input_signal(const SimStruct* S, int port, const void* signal, DTypeId type, int width);
 inline bool can_point_input(const SimStruct* S, int port, DTypeId type, int width) {
   auto p = static_cast<size_t>(port);
   return is_block(S) && p < S->inputs.size() && S->inputs[p].direct_feedthrough && S->inputs[p].type == type &&
          S->inputs[p].width == width;
 }
+inline bool aligned_for(const void* signal, DTypeId type) {
+  return (reinterpret_cast<uintptr_t>(signal) & static_cast<uintptr_t>(kElementBytes[type] - 1)) == 0;
+}
 inline void point_input(SimStruct* S, int port, const void* signal, DTypeId type, int width) {
-  if (!can_point_input(S, port, type, width) || !signal) [[unlikely]] refuse_input_signal(S, port, type, width);
+  if (!can_point_input(S, port, type, width) || !signal || !aligned_for(signal, type)) [[unlikely]]
+    refuse_input_signal(S, port, signal, type, width);
   S->input_table[static_cast<size_t>(port)] = signal;
 }
 inline void own_input(SimStruct* S, int port) {
   auto p = static_cast<size_t>(port);
   if (!is_block(S) || p >= S->inputs.size() || !S->inputs[p].direct_feedthrough) [[unlikely]]
-    refuse_input_signal(S, port, SS_DOUBLE, -1);
+    refuse_input_signal(S, port, nullptr, SS_DOUBLE, -1);
   S->input_table[p] = S->input_signals[p].data();
 }
 // The bytes input port `port` reads at a step: where it is pointed, else

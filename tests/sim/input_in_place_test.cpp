@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -68,13 +70,16 @@ sim::Model chain(std::FILE* stream, sim::SourceEnd end) {
 struct PipeFeed {
   std::FILE* read_end = nullptr;
   std::thread writer;
-  PipeFeed(const std::vector<unsigned char>& bytes, size_t piece) {
+  // `paced`: a pause after each write, so that a read takes one piece.
+  PipeFeed(const std::vector<unsigned char>& bytes, size_t piece, bool paced = false) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("no pipe");
     read_end = fdopen(fds[0], "rb");
-    writer = std::thread([&bytes, piece, fd = fds[1]] {
-      for (size_t at = 0; at < bytes.size(); at += piece)
+    writer = std::thread([&bytes, piece, paced, fd = fds[1]] {
+      for (size_t at = 0; at < bytes.size(); at += piece) {
         if (write(fd, bytes.data() + at, std::min(piece, bytes.size() - at)) < 0) break;
+        if (paced) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
       close(fd);
     });
   }
@@ -88,6 +93,7 @@ struct StreamCase {
   const char* name;
   size_t records;
   size_t piece;  // bytes per write into the pipe
+  bool paced = false;
 };
 
 // Every record, pieced or whole, reaches both blocks as it was read; after
@@ -98,17 +104,24 @@ TEST(InputInPlace, ChainedBlocksReadEachRecordAsRead) {
       {"a record per write", 40, kRecord},
       {"records cut across writes", 40, 50},
       {"records over a block read", 4500, 1 << 16},  // 1.19 MB: the reader's 1 MB block ends inside one
+      {"records at odd places in the reads", 40, 3 * kRecord + 5, true},  // doubles copied to where they may begin
   };
   for (const StreamCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<unsigned char> bytes = records(c.records);
     bytes.insert(bytes.end(), 7, 0xEE);  // no whole record: "hold" gives the one before
-    PipeFeed feed(bytes, c.piece);
+    PipeFeed feed(bytes, c.piece, c.paced);
     sim::Model model = chain(feed.read_end, sim::SourceEnd::hold);
     model.steps = static_cast<long>(c.records) + 2;
     sim::Run run(testing_support::shared_module(), model);
+    long misaligned = 0;  // steps whose doubles the first block read where no double begins
+    const sim::Block& first = run.block("first");
+    run.add_observer([&misaligned, &first](const sim::Run&) {
+      misaligned += reinterpret_cast<uintptr_t>(first.input(0)) % alignof(double) != 0;
+    });
     sim::RunOutcome outcome = sim::run_to_end(run);
     ASSERT_EQ(outcome.failure, sim::RunFailure::none) << (outcome.errors.empty() ? "" : outcome.errors[0].text);
+    EXPECT_EQ(misaligned, 0);
     const std::vector<unsigned char>& once = run.sink_data("once");
     const std::vector<unsigned char>& twice = run.sink_data("twice");
     ASSERT_EQ(once.size(), (c.records + 2) * kRecord);
@@ -152,13 +165,15 @@ struct PointCase {
 
 TEST(InputInPlace, TheHostRefusesASignalThatDoesNotFitThePort) {
   testing_support::install_throwing_fault_handler();
-  static unsigned char signal[16];
+  alignas(8) static unsigned char signal[24];
   const PointCase cases[] = {
       {"a signal narrower than the port", [](SimStruct* S) { host::point_input(S, 0, signal, SS_UINT8, 3); },
        "input port 0 of block M/S/C takes 4 elements of type 3, not 3 of type 3"},
       {"a signal of the port's bytes in another type", [](SimStruct* S) { host::point_input(S, 0, signal, SS_INT32, 1); },
        "input port 0 of block M/S/C takes 4 elements of type 3, not 1 of type 6"},
-      {"a port past the last", [](SimStruct* S) { host::point_input(S, 2, signal, SS_UINT8, 4); }, "input port 2 of 2"},
+      {"a port past the last", [](SimStruct* S) { host::point_input(S, 3, signal, SS_UINT8, 4); }, "input port 3 of 3"},
+      {"doubles where no double begins", [](SimStruct* S) { host::point_input(S, 2, signal + 4, SS_DOUBLE, 2); },
+       "for input port 2 of block M/S/C does not begin on a multiple of its 8-byte elements"},
       {"a port without direct feedthrough", [](SimStruct* S) { host::point_input(S, 1, signal, SS_DOUBLE, 1); },
        "input port 1 of block M/S/C is not direct feedthrough"},
       {"no signal", [](SimStruct* S) { host::point_input(S, 0, nullptr, SS_UINT8, 4); }, "no signal for input port 0"},
@@ -167,8 +182,10 @@ TEST(InputInPlace, TheHostRefusesASignalThatDoesNotFitThePort) {
   };
   for (const PointCase& c : cases) {
     SCOPED_TRACE(c.name);
-    SimStruct* S = host::create_block("M/S/C", "Brimlow", 5, {{SS_UINT8, 4, true}, {SS_DOUBLE, 1, false}}, {});
+    SimStruct* S = host::create_block("M/S/C", "Brimlow", 5,
+                                      {{SS_UINT8, 4, true}, {SS_DOUBLE, 1, false}, {SS_DOUBLE, 2, true}}, {});
     const void* before = host::input_signal(S, 0);
+    const void* before_doubles = host::input_signal(S, 2);
     try {
       c.misuse(S);
       ADD_FAILURE() << "no fault";
@@ -176,6 +193,7 @@ TEST(InputInPlace, TheHostRefusesASignalThatDoesNotFitThePort) {
       EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
     }
     EXPECT_EQ(host::input_signal(S, 0), before) << "the port reads where it did";
+    EXPECT_EQ(host::input_signal(S, 2), before_doubles) << "the port reads where it did";
     host::destroy_block(S);
   }
   SimStruct* gone = host::create_block("M/S/Gone", "Brimlow", 5, {{SS_UINT8, 4, true}}, {});
