@@ -14,23 +14,25 @@
 
 #include "host/runtime/service_trace.h"
 #include "sf_runtime.h"
+#include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
+using testing_support::kChunkBytes;
+using testing_support::kHeaderEnd;
+using testing_support::kHeaderMark;
 using testing_support::ModuleTest;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kMark = 171, kEnd = 170;  // header bytes: 171 171 170
-constexpr int kChunk = 83;
 
 // A byte that is a header byte often enough to start and break headers.
 uint8_t link_byte(std::mt19937_64& random) {
   uint64_t r = random();
-  if (r % 5 == 0) return kMark;
-  if (r % 5 == 1) return kEnd;
+  if (r % 5 == 0) return kHeaderMark;
+  if (r % 5 == 1) return kHeaderEnd;
   return static_cast<uint8_t>(r >> 8);
 }
 
@@ -42,14 +44,14 @@ Bytes link_stream(std::mt19937_64& random, size_t length) {
   while (s.size() < length) {
     int kind = static_cast<int>(random() % 8);
     if (kind <= 3) {
-      s.insert(s.end(), {kMark, kMark, kEnd});
+      s.insert(s.end(), {kHeaderMark, kHeaderMark, kHeaderEnd});
       for (int k = 0; k < 80; ++k) s.push_back(link_byte(random));
     } else if (kind <= 5) {
       for (int k = static_cast<int>(random() % 40); k >= 0; --k) s.push_back(link_byte(random));
     } else if (kind == 6) {
-      s.insert(s.end(), {kMark, 5, kMark, 9, kEnd});
+      s.insert(s.end(), {kHeaderMark, 5, kHeaderMark, 9, kHeaderEnd});
     } else {
-      s.insert(s.end(), {kMark, kMark});
+      s.insert(s.end(), {kHeaderMark, kHeaderMark});
     }
   }
   return s;
@@ -70,7 +72,7 @@ struct LinkChart {
   int chart;
   size_t in_bytes, out_bytes;
 };
-constexpr LinkChart kLinkCharts[] = {{5, 80, 80}, {6, kChunk, 80}, {7, 33 * 8, 33 * 8}};
+constexpr LinkChart kLinkCharts[] = {{5, 80, 80}, {6, kChunkBytes, 80}, {7, 33 * 8, 33 * 8}};
 
 // Who listens in step k.
 struct Listening {
@@ -165,14 +167,14 @@ TEST_F(QuietAndHeardSteps, EveryRoadGivesTheSameOutputsStateAndStops) {
 // by hand: ten values, 33 values, 83 positions of a chunk without 171, and
 // positions 1 and 2 of a frame whose header completes at position 3.
 TEST_F(QuietAndHeardSteps, ThePollsOfAStepAreTheSameOnEveryRoad) {
-  Bytes frame = {kMark, kMark, kEnd};
-  frame.resize(kChunk, 7);
+  Bytes frame = {kHeaderMark, kHeaderMark, kHeaderEnd};
+  frame.resize(kChunkBytes, 7);
   struct Case {
     LinkChart chart;
     Bytes input;
     long polls;
   } const cases[] = {{kLinkCharts[0], Bytes(80, 9), 10},
-                     {kLinkCharts[1], Bytes(kChunk, 0), kChunk},
+                     {kLinkCharts[1], Bytes(kChunkBytes, 0), kChunkBytes},
                      {kLinkCharts[1], frame, 2},
                      {kLinkCharts[2], Bytes(33 * 8, 9), 33}};
   for (const Case& c : cases) {

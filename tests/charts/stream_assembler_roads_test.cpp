@@ -20,13 +20,14 @@
 
 using testing_support::chart_block;
 using testing_support::kChunkBytes;
+using testing_support::kHeaderEnd;
+using testing_support::kHeaderMark;
 using testing_support::ModuleTest;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kMark = 171, kEnd = 170;  // header bytes: 171 171 170
 enum : int { kFrameVector = 4, kLastFrameVector = 6, kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBufferVector = 14 };
 
 Bytes payload() {
@@ -101,8 +102,8 @@ TEST_F(StreamAssemblerRoads, RestoredCountersLeaveTheSameBytesOnEveryRoad) {
       {79.5, 3, 0},  {0, 2, 0.5},   {0, 2.5, 3},    {0, 4, 3},    {81, 3, 1},     {-1, 3, 1},    {0, 0, -1},
       {0, 0, 201},   {nan, 3, 0},   {0, nan, 0},    {0, 0, nan},  {1e9, 3, 2},
   };
-  const Bytes chunks[] = {chunk_of({7, kMark, kMark, kEnd}, payload()), chunk_of({kMark, kMark, 9, kEnd}, payload()),
-                          chunk_of({kEnd, kMark, 5, kMark}, {})};
+  const Bytes chunks[] = {chunk_of({7, kHeaderMark, kHeaderMark, kHeaderEnd}, payload()), chunk_of({kHeaderMark, kHeaderMark, 9, kHeaderEnd}, payload()),
+                          chunk_of({kHeaderEnd, kHeaderMark, 5, kHeaderMark}, {})};
   bool stopped = false, ran = false;
   for (const Counters& c : cases) {
     SCOPED_TRACE("count " + std::to_string(c.count) + ", countHeader " + std::to_string(c.countHeader) +
@@ -134,7 +135,7 @@ TEST_F(StreamAssemblerRoads, RestoredCountersLeaveTheSameBytesOnEveryRoad) {
 // step at the poll after it, with countHeader 1 as that position's
 // statements left it and the chunk appended.
 TEST_F(StreamAssemblerRoads, AUserInterruptInTheScanLeavesWhatTheStatementsWrote) {
-  const Bytes chunk = chunk_of({kMark}, {});
+  const Bytes chunk = chunk_of({kHeaderMark}, {});
   for (bool heard : {false, true}) {
     SCOPED_TRACE(heard ? "heard" : "quiet");
     sim::Block& b = fresh_block();
@@ -172,7 +173,7 @@ double processor_seconds() {
 // exactly 80 bytes after it, so the step puts out the payload; 2.5 is no
 // header state, and the scan runs to its end.
 TEST_F(StreamAssemblerRoads, ADrawnowInTheScanSeesAndChangesTheCountersAsTheStatementsLeftThem) {
-  const Bytes chunk = chunk_of({kMark, 0, kEnd}, payload());
+  const Bytes chunk = chunk_of({kHeaderMark, 0, kHeaderEnd}, payload());
   struct Case {
     const char* name;
     double set_to;  // countHeader during drawnow; NaN: left alone

@@ -21,18 +21,20 @@
 #include "sim/coverage.h"
 #include "sim/coverage_report.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 #include "tests/support/run_process.h"
 
 using testing_support::chart_block;
+using testing_support::kChunkBytes;
+using testing_support::kHeaderEnd;
+using testing_support::kHeaderMark;
 using testing_support::ModuleTest;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kMark = 171, kEnd = 170;  // header bytes: 171 171 170
-constexpr int kChunk = 83;
 constexpr const char* kOutOfBounds = "Simulation stopped due to out of bounds error.";
 
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -42,10 +44,10 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 Bytes fill(int n, uint8_t value) { return Bytes(static_cast<size_t>(n), value); }
 Bytes zeros(int n) { return fill(n, 0); }
-Bytes header() { return {kMark, kMark, kEnd}; }
+Bytes header() { return {kHeaderMark, kHeaderMark, kHeaderEnd}; }
 // Bytes without a 171; 170 among them, which changes nothing before a 171 171.
 Bytes noise(int n) {
-  static const uint8_t kPattern[] = {0x10, kEnd, 0x55, 0xAC, kEnd, 0x00, 0x99};
+  static const uint8_t kPattern[] = {0x10, kHeaderEnd, 0x55, 0xAC, kHeaderEnd, 0x00, 0x99};
   Bytes b;
   for (int j = 0; j < n; ++j) b.push_back(kPattern[j % 7]);
   return b;
@@ -75,20 +77,20 @@ struct StreamCase {
 // 2 keeps the carried bytes (all 170), and a chunk of 170s then completes the
 // header at position 1, outputs 80 170s and carries two bytes more.
 void grow(std::vector<Expected>& steps, double& carried, double until) {
-  const Bytes charge = cat({zeros(81), {kMark, kMark}}), complete = fill(kChunk, kEnd);
+  const Bytes charge = cat({zeros(81), {kHeaderMark, kHeaderMark}}), complete = fill(kChunkBytes, kHeaderEnd);
   while (carried < until) {
     Bytes last = steps.empty() ? zeros(80) : steps.back().out;
     steps.push_back({charge, last, 0, 2, carried});
     carried += 2;
-    steps.push_back({complete, fill(80, kEnd), 0, 0, carried});
+    steps.push_back({complete, fill(80, kHeaderEnd), 0, 0, carried});
   }
 }
 std::vector<Expected> growth_to(double target) {
   std::vector<Expected> steps;
   double carried = 0;
   if (static_cast<int>(target) % 2) {  // one byte more: the header completes at position 2
-    steps.push_back({cat({zeros(82), {kMark}}), zeros(80), 0, 1, 0});
-    steps.push_back({cat({{kMark, kEnd}, fill(81, kEnd)}), fill(80, kEnd), 0, 0, 1});
+    steps.push_back({cat({zeros(82), {kHeaderMark}}), zeros(80), 0, 1, 0});
+    steps.push_back({cat({{kHeaderMark, kHeaderEnd}, fill(81, kHeaderEnd)}), fill(80, kHeaderEnd), 0, 0, 1});
     carried = 1;
   }
   grow(steps, carried, target);
@@ -100,7 +102,7 @@ std::vector<Expected> back_to_back(int frames) {
   Bytes stream = zeros(1);
   for (int k = 1; k <= frames + 1; ++k) stream = cat({stream, header(), payload(k)});
   std::vector<Expected> steps;
-  steps.push_back({part(stream, 1, kChunk), zeros(80), 79, 3, 0});
+  steps.push_back({part(stream, 1, kChunkBytes), zeros(80), 79, 3, 0});
   for (int j = 2; j <= frames + 1; ++j) {
     steps.push_back({part(stream, 83 * (j - 1) + 1, 83 * j), payload(j - 1), 0, 0, 82});
   }
@@ -111,27 +113,27 @@ std::vector<StreamCase> stream_cases() {
   const Bytes p1 = payload(1), p2 = payload(2), p3 = payload(3);
   std::vector<StreamCase> cases = {
       {"a whole frame in one chunk, then a chunk without 171",
-       {{cat({header(), p1}), p1, 0, 0, 0}, {noise(kChunk), p1, 0, 0, 0}}},
+       {{cat({header(), p1}), p1, 0, 0, 0}, {noise(kChunkBytes), p1, 0, 0, 0}}},
       {"back-to-back frames one byte in", back_to_back(5)},
       {"a header split across chunks, 81 bytes after it",
-       {{cat({noise(82), {kMark}}), zeros(80), 0, 1, 0},
-        {cat({{kMark, kEnd}, p1, noise(1)}), p1, 0, 0, 1},
-        {zeros(kChunk), p1, 0, 0, 1}}},
+       {{cat({noise(82), {kHeaderMark}}), zeros(80), 0, 1, 0},
+        {cat({{kHeaderMark, kHeaderEnd}, p1, noise(1)}), p1, 0, 0, 1},
+        {zeros(kChunkBytes), p1, 0, 0, 1}}},
       {"171 5 171 9 170 is a header",
-       {{cat({{kMark, 5, kMark, 9, kEnd}, part(p1, 1, 78)}), zeros(80), 78, 3, 0},
+       {{cat({{kHeaderMark, 5, kHeaderMark, 9, kHeaderEnd}, part(p1, 1, 78)}), zeros(80), 78, 3, 0},
         {cat({part(p1, 79, 80), noise(81)}), p1, 0, 0, 81},
-        {zeros(kChunk), p1, 0, 0, 81}}},
+        {zeros(kChunkBytes), p1, 0, 0, 81}}},
       {"171 171 171 170 is a header",
-       {{cat({{kMark, kMark, kMark, kEnd}, part(p1, 1, 79)}), zeros(80), 79, 3, 0},
+       {{cat({{kHeaderMark, kHeaderMark, kHeaderMark, kHeaderEnd}, part(p1, 1, 79)}), zeros(80), 79, 3, 0},
         {cat({part(p1, 80, 80), noise(82)}), p1, 0, 0, 82}}},
       {"170 as the last valid byte",
        {{cat({header(), p1}), p1, 0, 0, 0},
         {cat({noise(80), header()}), p1, 0, 3, 0},
         {cat({p2, noise(3)}), p2, 0, 0, 3}}},
       {"a header with nothing after it, then a header in carried bytes",
-       {{cat({{0, kMark, 5, kMark, 9, kEnd}, part(p1, 1, 77)}), zeros(80), 77, 3, 0},
+       {{cat({{0, kHeaderMark, 5, kHeaderMark, 9, kHeaderEnd}, part(p1, 1, 77)}), zeros(80), 77, 3, 0},
         {cat({part(p1, 78, 80), zeros(80)}), p1, 0, 0, 80},
-        {zeros(kChunk), p1, 0, 0, 80},
+        {zeros(kChunkBytes), p1, 0, 0, 80},
         {cat({zeros(80), header()}), p1, 0, 3, 0},
         {cat({p2, header()}), p2, 0, 0, 3},
         {cat({p3, zeros(3)}), p3, 0, 0, 3}}},
@@ -139,12 +141,12 @@ std::vector<StreamCase> stream_cases() {
   // Two frames in the buffer: 81 carried 170s in header state 2, then two
   // whole frames; each comes out in its own step and 83 bytes stay carried.
   std::vector<Expected> two = growth_to(81);
-  Bytes f170 = fill(80, kEnd);
-  two.push_back({cat({zeros(81), {kMark, kMark}}), f170, 0, 2, 81});
+  Bytes f170 = fill(80, kHeaderEnd);
+  two.push_back({cat({zeros(81), {kHeaderMark, kHeaderMark}}), f170, 0, 2, 81});
   two.push_back({cat({header(), p1}), f170, 0, 0, 83});
   two.push_back({cat({header(), p2}), p1, 0, 0, 83});
-  two.push_back({zeros(kChunk), p2, 0, 0, 83});
-  two.push_back({zeros(kChunk), p2, 0, 0, 83});
+  two.push_back({zeros(kChunkBytes), p2, 0, 0, 83});
+  two.push_back({zeros(kChunkBytes), p2, 0, 0, 83});
   cases.push_back({"two frames in the buffer", two});
   cases.push_back({"countBuffer grows to 118 by the growth rule", growth_to(118)});
   return cases;
@@ -171,7 +173,7 @@ class StreamAssembler : public ModuleTest {
   }
   Bytes step(const Bytes& chunk, sim::Block* block = nullptr) {
     sim::Block& b = block ? *block : *block_;
-    std::memcpy(b.input(0), chunk.data(), kChunk);
+    std::memcpy(b.input(0), chunk.data(), kChunkBytes);
     engine().step();
     return output(b);
   }
@@ -208,8 +210,8 @@ class StreamAssembler : public ModuleTest {
 };
 
 TEST_F(StreamAssembler, BeforeAnyFrameTheOutputIsZeros) {
-  EXPECT_EQ(step(noise(kChunk)), zeros(80));
-  EXPECT_EQ(step(zeros(kChunk)), zeros(80));
+  EXPECT_EQ(step(noise(kChunkBytes)), zeros(80));
+  EXPECT_EQ(step(zeros(kChunkBytes)), zeros(80));
 }
 
 TEST_F(StreamAssembler, StreamsGiveTheirFramesAndCarryTheRest) {
@@ -223,8 +225,8 @@ TEST_F(StreamAssembler, StreamsGiveTheirFramesAndCarryTheRest) {
 TEST_F(StreamAssembler, CountBuffer117FillsTheBufferExactly) {
   run(growth_to(117));
   ASSERT_EQ(countBuffer(), 117);
-  Bytes chunk = cat({zeros(81), {kMark, kMark}});
-  run({{chunk, fill(80, kEnd), 0, 2, 117}});
+  Bytes chunk = cat({zeros(81), {kHeaderMark, kHeaderMark}});
+  run({{chunk, fill(80, kHeaderEnd), 0, 2, 117}});
   EXPECT_EQ(Bytes(buffer() + 117, buffer() + 200), chunk);
 }
 
@@ -239,7 +241,7 @@ TEST_F(StreamAssembler, CountBuffer118StopsInTheAppend) {
     run(growth_to(118));
     ASSERT_EQ(countBuffer(), 118);
     Bytes chunk;
-    for (int m = 1; m <= kChunk; ++m) chunk.push_back(static_cast<uint8_t>(m));
+    for (int m = 1; m <= kChunkBytes; ++m) chunk.push_back(static_cast<uint8_t>(m));
     Bytes frame_before(bytes(*block_, 4), bytes(*block_, 4) + 80);
     try {
       step(chunk);
@@ -258,7 +260,7 @@ TEST_F(StreamAssembler, CountBuffer118StopsInTheAppend) {
 }
 
 TEST_F(StreamAssembler, AnOverrunComesBackAsTheBlocksErrorStatus) {
-  step(zeros(kChunk));
+  step(zeros(kChunkBytes));
   countBuffer() = 118;  // as a restored snapshot could leave it
   try {
     engine().step();
@@ -270,14 +272,14 @@ TEST_F(StreamAssembler, AnOverrunComesBackAsTheBlocksErrorStatus) {
 }
 
 TEST_F(StreamAssembler, AFractionalCountBufferIsReportedAndTruncated) {
-  step(zeros(kChunk));
+  step(zeros(kChunkBytes));
   countBuffer() = 2.5;
-  buffer()[0] = kMark;
-  buffer()[1] = kMark;
+  buffer()[0] = kHeaderMark;
+  buffer()[1] = kHeaderMark;
   host::runtime().reports.clear();
   // Appended at 3..85; the header completes at 3 with 82.5 bytes after it.
   Bytes p1 = payload(1);
-  EXPECT_EQ(step(cat({{kEnd}, p1, {0x21, 0x22}})), p1);
+  EXPECT_EQ(step(cat({{kHeaderEnd}, p1, {0x21, 0x22}})), p1);
   EXPECT_EQ(countBuffer(), 2.5);
   EXPECT_EQ(buffer()[0], 0x21);
   EXPECT_EQ(buffer()[1], 0x22);
@@ -293,11 +295,11 @@ TEST_F(StreamAssembler, AFractionalCountBufferIsReportedAndTruncated) {
 }
 
 TEST_F(StreamAssembler, ANaNCountBufferStopsAtTheFirstAppendedByte) {
-  step(zeros(kChunk));
+  step(zeros(kChunkBytes));
   countBuffer() = std::numeric_limits<double>::quiet_NaN();
   uint8_t before[200];
   std::memcpy(before, buffer(), 200);
-  EXPECT_THROW(step(fill(kChunk, 9)), sim::SimulationError);
+  EXPECT_THROW(step(fill(kChunkBytes, 9)), sim::SimulationError);
   EXPECT_EQ(std::memcmp(before, buffer(), 200), 0);
 }
 
@@ -314,10 +316,10 @@ TEST_F(StreamAssembler, RestoredCountersThatAreNotWholeStopInTheirStep) {
     double count_after, countHeader_after;
   } const cases[] = {
       // frame(80.5 ... 80) is frame(80 ... 80), one byte; buffer(1 ... 0.5) is empty
-      {"count 79.5 continues", 79.5, 3, 0, noise(kChunk), "Simulation stopped due to size mismatch error: 1 ~= 0.",
+      {"count 79.5 continues", 79.5, 3, 0, noise(kChunkBytes), "Simulation stopped due to size mismatch error: 1 ~= 0.",
        79.5, 3},
       // the header completes at position 83 of 83.5 bytes: count 0.5, and frame(1 ... 0.5) is frame(1 ... 0)
-      {"countBuffer 0.5, the header at the last position", 0, 0, 0.5, cat({{kMark, kMark}, zeros(80), {kEnd}}),
+      {"countBuffer 0.5, the header at the last position", 0, 0, 0.5, cat({{kHeaderMark, kHeaderMark}, zeros(80), {kHeaderEnd}}),
        kOutOfBounds, 0.5, 3},
   };
   const Bytes p1 = payload(1);
@@ -342,7 +344,7 @@ TEST_F(StreamAssembler, RestoredCountersThatAreNotWholeStopInTheirStep) {
       EXPECT_STREQ(e.what(), c.stop);
     }
     EXPECT_EQ(output(*block_), p1);
-    EXPECT_EQ(Bytes(buffer(), buffer() + kChunk), c.chunk) << "the append stays written";
+    EXPECT_EQ(Bytes(buffer(), buffer() + kChunkBytes), c.chunk) << "the append stays written";
     EXPECT_EQ(count(), c.count_after);
     EXPECT_EQ(countHeader(), c.countHeader_after);
   }
@@ -356,7 +358,7 @@ TEST_F(StreamAssembler, RestoredCountersNeverLeadOutsideTheArrays) {
   const double counts[] = {-1e300, -0.5, 0, 2.5, 79.5, 80, 1e9, nan};
   const double headers[] = {0, 2, 3, 2.5, nan};
   const double carried[] = {-1e300, -0.5, 0, 2.5, 81.5, 116.5, 117.5, 118, inf, nan};
-  const Bytes chunk = cat({{kEnd, kMark, kMark, kEnd}, payload(3), {kMark, kMark, kEnd}, noise(72)});
+  const Bytes chunk = cat({{kHeaderEnd, kHeaderMark, kHeaderMark, kHeaderEnd}, payload(3), {kHeaderMark, kHeaderMark, kHeaderEnd}, noise(72)});
   ASSERT_EQ(chunk.size(), 159u);
   const std::string kSizeMismatch = "Simulation stopped due to size mismatch error: ";
   std::map<std::string, int> outcomes;
@@ -366,14 +368,14 @@ TEST_F(StreamAssembler, RestoredCountersNeverLeadOutsideTheArrays) {
       for (double h : headers) {
         for (double b : carried) {
           count() = countHeader() = countBuffer() = 0;
-          step(zeros(kChunk));
+          step(zeros(kChunkBytes));
           host::runtime().reports.clear();
           count() = c;
           countHeader() = h;
           countBuffer() = b;
           for (int k = 0; k < 2; ++k) {
             try {
-              step(Bytes(chunk.begin() + 76 * k, chunk.begin() + 76 * k + kChunk));
+              step(Bytes(chunk.begin() + 76 * k, chunk.begin() + 76 * k + kChunkBytes));
               ++outcomes["ran"];
             } catch (const sim::SimulationError& e) {
               std::string text = e.what();
@@ -469,7 +471,7 @@ TEST_F(StreamAssemblerDebug, FourteenSymbolsAndEmptyPersistentsOnFirstUse) {
     mxDestroyArray(buffer);
     mxArray* data = symbol("dataIn").get(symbol("dataIn").address);
     EXPECT_EQ(mxGetM(data), 83u);
-    EXPECT_EQ(static_cast<const uint8_t*>(mxGetData(data))[0], kMark);
+    EXPECT_EQ(static_cast<const uint8_t*>(mxGetData(data))[0], kHeaderMark);
     mxDestroyArray(data);
   };
   step(cat({header(), payload(1)}));
@@ -484,7 +486,7 @@ TEST_F(StreamAssemblerDebug, ANaNBytesToReadStopsTheLoopRangeCheck) {
     mxDestroyArray(nan);
   };
   try {
-    step(zeros(kChunk));
+    step(zeros(kChunkBytes));
     FAIL() << "the scan ran over a NaN range";
   } catch (const sim::SimulationError& e) {
     // %g prints a NaN as "nan".
@@ -640,7 +642,7 @@ TEST(StreamAssemblerCoverage, TheReportIsWrittenWhenTheRunStops) {
   std::string input;
   std::vector<Expected> steps = growth_to(118);
   for (const Expected& e : steps) input.append(e.chunk.begin(), e.chunk.end());
-  input.append(kChunk, '\x01');
+  input.append(kChunkBytes, '\x01');
   std::string path = std::filesystem::temp_directory_path() / ("brimlow-stop-" + std::to_string(getpid()) + ".json");
   auto r = testing_support::run_process(
       {testing_support::brimlow(), "block", "Brimlow", "6", "--out", "/dev/null", "--coverage", path}, input);
@@ -664,13 +666,13 @@ TEST_F(StreamAssembler, TwoBlocksAssembleIndependently) {
   std::vector<Expected> a = back_to_back(4);
   std::vector<Expected> b = stream_case("171 5 171 9 170 is a header");
   b.push_back({cat({header(), payload(9)}), payload(9), 0, 0, 0});
-  b.push_back({zeros(kChunk), payload(9), 0, 0, 0});
+  b.push_back({zeros(kChunkBytes), payload(9), 0, 0, 0});
   ASSERT_EQ(a.size(), 5u);
   ASSERT_EQ(b.size(), 5u);
   for (size_t k = 0; k < a.size() && !HasFailure(); ++k) {
     SCOPED_TRACE("step " + std::to_string(k + 1));
-    std::memcpy(first->input(0), a[k].chunk.data(), kChunk);
-    std::memcpy(other->input(0), b[k].chunk.data(), kChunk);
+    std::memcpy(first->input(0), a[k].chunk.data(), kChunkBytes);
+    std::memcpy(other->input(0), b[k].chunk.data(), kChunkBytes);
     engine().step();
     for (auto [block, e] : {std::pair{first, &a[k]}, std::pair{other, &b[k]}}) {
       EXPECT_EQ(output(*block), e->out) << block->path();

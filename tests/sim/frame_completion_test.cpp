@@ -12,17 +12,19 @@
 #include <vector>
 
 #include "sim/decoders/frame_completion.h"
+#include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 
 using testing_support::chart_block;
+using testing_support::kChunkBytes;
+using testing_support::kHeaderEnd;
+using testing_support::kHeaderMark;
 using testing_support::ModuleTest;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint8_t kMark = 171, kEnd = 170;
-constexpr int kChunk = 83;
 // The work vectors of chart 6's persistent variables; each flag follows.
 constexpr int kValues[] = {4, 6, 8, 10, 12, 14};
 
@@ -45,7 +47,7 @@ struct Streams {
   // Bytes heavy in the header bytes and zeros.
   uint8_t header_heavy_byte() {
     int r = below(10);
-    return r < 2 ? kMark : r < 4 ? kEnd : r < 6 ? 0 : any_byte();
+    return r < 2 ? kHeaderMark : r < 4 ? kHeaderEnd : r < 6 ? 0 : any_byte();
   }
 
   void add_frame(Bytes& s) {
@@ -53,7 +55,7 @@ struct Streams {
     if (kind == 0) for (auto& b : payload) b = any_byte();
     if (kind == 2) payload.assign(80, 0);
     if (kind == 3) for (auto& b : payload) b = header_heavy_byte();
-    s.insert(s.end(), {kMark, kMark, kEnd});
+    s.insert(s.end(), {kHeaderMark, kHeaderMark, kHeaderEnd});
     s.insert(s.end(), payload.begin(), payload.end());
   }
   // One piece of a link stream that has frames on it.
@@ -61,24 +63,24 @@ struct Streams {
     switch (below(8)) {
       case 0: for (int n = below(120); n > 0; --n) s.push_back(any_byte()); break;       // noise
       case 1: for (int n = below(40); n > 0; --n) s.push_back(header_heavy_byte()); break;
-      case 2: s.insert(s.end(), {kMark, any_byte(), kEnd}); break;                           // a corrupted header
-      case 3: s.resize((s.size() / kChunk + 1) * kChunk, 0); break;                          // align the next frame
-      case 4: s.resize((s.size() / kChunk + 1) * kChunk - 1 - below(2), 0x11); break;        // split its header
+      case 2: s.insert(s.end(), {kHeaderMark, any_byte(), kHeaderEnd}); break;                           // a corrupted header
+      case 3: s.resize((s.size() / kChunkBytes + 1) * kChunkBytes, 0); break;                          // align the next frame
+      case 4: s.resize((s.size() / kChunkBytes + 1) * kChunkBytes - 1 - below(2), 0x11); break;        // split its header
       default: add_frame(s);
     }
   }
   Bytes framed(size_t chunks) {
     Bytes s;
-    while (s.size() < chunks * kChunk) add_piece(s);
-    s.resize(chunks * kChunk);
+    while (s.size() < chunks * kChunkBytes) add_piece(s);
+    s.resize(chunks * kChunkBytes);
     return s;
   }
   Bytes header_heavy(size_t chunks) {
-    Bytes s(chunks * kChunk);
+    Bytes s(chunks * kChunkBytes);
     for (auto& b : s) b = header_heavy_byte();
     return s;
   }
-  Bytes idle(size_t chunks) { return Bytes(chunks * kChunk, 0); }
+  Bytes idle(size_t chunks) { return Bytes(chunks * kChunkBytes, 0); }
 };
 
 class FrameCompletionTest : public ModuleTest {
@@ -99,10 +101,10 @@ class FrameCompletionTest : public ModuleTest {
   long compare(const Bytes& stream, const std::function<void(long)>& before = nullptr) {
     host::runtime().coverage_on = true;
     long compared = 0;
-    for (size_t at = 0; at + kChunk <= stream.size() && !HasFailure(); at += kChunk) {
-      long step = static_cast<long>(at / kChunk);
+    for (size_t at = 0; at + kChunkBytes <= stream.size() && !HasFailure(); at += kChunkBytes) {
+      long step = static_cast<long>(at / kChunkBytes);
       if (before) before(step);
-      std::memcpy(block_->input(0), stream.data() + at, kChunk);
+      std::memcpy(block_->input(0), stream.data() + at, kChunkBytes);
       long hits = completions();
       detector_->before_step();
       try {

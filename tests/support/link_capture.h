@@ -10,7 +10,8 @@
 
 namespace testing_support {
 
-constexpr int kChunkBytes = 83;
+constexpr int kChunkBytes = 83;                         // the link's bytes in one step
+constexpr uint8_t kHeaderMark = 171, kHeaderEnd = 170;  // a frame's header: 171 171 170
 
 struct SentFrame {
   int64_t offset;  // of its header in the capture
