@@ -17,15 +17,9 @@
 #include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 
-using testing_support::chart_block;
-using testing_support::kChunkBytes;
-using testing_support::kHeaderEnd;
-using testing_support::kHeaderMark;
-using testing_support::ModuleTest;
+using namespace testing_support;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 
 // A byte that is a header byte often enough to start and break headers.

@@ -18,15 +18,9 @@
 #include "tests/support/link_capture.h"
 #include "tests/support/module_fixture.h"
 
-using testing_support::chart_block;
-using testing_support::kChunkBytes;
-using testing_support::kHeaderEnd;
-using testing_support::kHeaderMark;
-using testing_support::ModuleTest;
+using namespace testing_support;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 enum : int { kFrameVector = 4, kLastFrameVector = 6, kCount = 8, kCountHeader = 10, kCountBuffer = 12, kBufferVector = 14 };
 

@@ -25,15 +25,9 @@
 #include "tests/support/module_fixture.h"
 #include "tests/support/run_process.h"
 
-using testing_support::chart_block;
-using testing_support::kChunkBytes;
-using testing_support::kHeaderEnd;
-using testing_support::kHeaderMark;
-using testing_support::ModuleTest;
+using namespace testing_support;
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 constexpr const char* kOutOfBounds = "Simulation stopped due to out of bounds error.";
 

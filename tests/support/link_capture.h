@@ -12,6 +12,7 @@ namespace testing_support {
 
 constexpr int kChunkBytes = 83;                         // the link's bytes in one step
 constexpr uint8_t kHeaderMark = 171, kHeaderEnd = 170;  // a frame's header: 171 171 170
+using Bytes = std::vector<uint8_t>;                     // link bytes: a chunk, a frame, a stream
 
 struct SentFrame {
   int64_t offset;  // of its header in the capture
