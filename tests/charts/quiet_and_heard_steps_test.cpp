@@ -272,4 +272,74 @@ TEST_F(QuietAndHeardSteps, AListenerAttachedDuringAStepHearsFromTheNextStepWhole
   }
 }
 
+// Charts 5 and 7 put out each 8-byte group of their input in reverse order.
+Bytes groups_reversed(const Bytes& in) {
+  Bytes out(in.size());
+  for (size_t g = 0; g < in.size(); g += 8)
+    for (size_t b = 0; b < 8; ++b) out[g + b] = in[g + 7 - b];
+  return out;
+}
+
+// A user interrupt waiting as a step begins stops it at its first poll; one
+// that the drawnow of the first poll requests stops it at its second, after
+// the first value is made. Either way, on either road, the output keeps what
+// the step before wrote, and the step after writes its own.
+TEST_F(QuietAndHeardSteps, AStepStoppedInItsLoopLeavesTheOutputOfTheStepBefore) {
+  for (const LinkChart& c : {kLinkCharts[0], kLinkCharts[2]}) {
+    for (int stop_at : {1, 2}) {
+      for (bool heard : {false, true}) {
+        SCOPED_TRACE("chart " + std::to_string(c.chart) + ", poll " + std::to_string(stop_at) +
+                     (heard ? ", heard" : ", quiet"));
+        reset_engine();
+        sim::Block& block = engine().add_block(chart_block("Brimlow", c.chart));
+        engine().start();
+        std::mt19937_64 random(1700 + c.chart);
+        Bytes inputs = inputs_of(c, random, 3);
+        auto step_with = [&](int k) {
+          std::memcpy(block.input(0), inputs.data() + c.in_bytes * k, c.in_bytes);
+          return testing_support::simulation_error_of([&] { engine().step(); });
+        };
+        auto output = [&] {
+          auto* out = static_cast<const uint8_t*>(block.output(1));
+          return Bytes(out, out + c.out_bytes);
+        };
+        auto input = [&](int k) {
+          return Bytes(inputs.begin() + c.in_bytes * k, inputs.begin() + c.in_bytes * (k + 1));
+        };
+        ASSERT_EQ(step_with(0), "");
+        ASSERT_EQ(output(), groups_reversed(input(0)));
+
+        int drawnows = 0;
+        host::ServiceListener trace = [&](const std::string& call) {
+          if (call != "mexCallMATLAB(drawnow)") return;
+          ++drawnows;
+          host::request_user_interrupt();
+        };
+        if (stop_at == 1) {
+          host::request_user_interrupt();
+        } else {
+          host::service_listener = &trace;
+          for (double start = processor_seconds(); processor_seconds() - start < 0.31;) {
+          }
+          __atomic_store_n(&sf_switches.drawnow_due, 1, __ATOMIC_RELAXED);
+        }
+        host::DebugListener debugger;
+        host::runtime().listener = heard ? &debugger : nullptr;
+        host::runtime().coverage_on = heard;
+        long before = host::interrupt_polls();
+        EXPECT_EQ(step_with(1), "Simulation interrupted by the user.");
+        EXPECT_EQ(host::interrupt_polls() - before, stop_at);
+        host::runtime().listener = nullptr;
+        host::runtime().coverage_on = false;
+        host::service_listener = nullptr;
+        EXPECT_EQ(drawnows, stop_at - 1);
+        EXPECT_EQ(output(), groups_reversed(input(0)));
+
+        ASSERT_EQ(step_with(2), "");
+        EXPECT_EQ(output(), groups_reversed(input(2)));
+      }
+    }
+  }
+}
+
 }  // namespace
