@@ -17,10 +17,19 @@ using namespace c5;
 constexpr const char* kTypecastTarget =
     "frameOut(k+1) = typecast((uint8([frameIn((k+1)*8:-1:k*8+1)])),'double')";
 
+// The eight bytes from `first` on in reverse order, byte i at bits 8i to
+// 8i + 7 as it lies in memory: the value sent most significant byte first.
+inline uint64_t reversed_group(const uint8_t* first) {
+  uint64_t group;
+  std::memcpy(&group, first, sizeof group);
+  return __builtin_bswap64(group);
+}
+
 // The decoding loop and its end, over a step of either kind (Step or
-// QuietStep).
-template <class S>
-[[gnu::always_inline]] inline void decode_values(const S& s, const uint8_t* frameIn, double* frameOut) {
+// QuietStep); each pass hands its value to `put(position, value)`, the
+// position counted from 0.
+template <class S, class Put>
+[[gnu::always_inline]] inline void decode_values(const S& s, const uint8_t* frameIn, Put put) {
   const sf_numbers& numbers = static_cast<const Step&>(s).n;
   LoopPolls polls(s);
   // Unrolled, every position below is a constant and its checks fold away.
@@ -43,9 +52,7 @@ template <class S>
     uint64_t group = 0;
     if (n == kValueBytes && step == -1 && start >= kValueBytes && start <= kFrameLength) {
       // bytes start down to start - 7: the eight bytes below start, reversed
-      uint64_t below;
-      std::memcpy(&below, frameIn + start - kValueBytes, sizeof below);
-      group = __builtin_bswap64(below);
+      group = reversed_group(frameIn + start - kValueBytes);
     } else {
       for (int32_t i = 0; i < n && i < kValueBytes; ++i)
         group |= static_cast<uint64_t>(frameIn[start + step * i - 1]) << (8 * i);
@@ -60,25 +67,34 @@ template <class S>
     size_equal(1, rows * cols);
     index(s, kTypecastTarget, 1, 1, rows, 1, 0);
     index(s, kTypecastTarget, 1, 1, cols, 2, 0);
-    frameOut[host::truncate_to_int32(static_cast<double>(k) + 1.0) - 1] = result;
+    put(host::truncate_to_int32(static_cast<double>(k) + 1.0) - 1, result);
     polls.poll();
   }
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -10);
 }
 
-// Nobody listened as the step began: no entry, no symbol scope, no hooks.
-// The groups come straight from the input, and every value is written
-// before the output is, so the values need no zeroing.
-void quiet_body(const Step& s) {
-  double frameOut[kValues];
-  decode_values(QuietStep{s}, s.input<uint8_t>(0), frameOut);
-  std::memcpy(s.output<double>(1), frameOut, sizeof frameOut);
+// Nobody listened as the step began: no entry, no symbol scope, no hooks,
+// and no copy of the values, which nothing sees before the output holds
+// them. The passes make their checks and polls; after the last poll every
+// value goes from the input, which holds them all until then, straight
+// into the output, each group read before its value is written. A stop in
+// a poll leaves the output as the previous step wrote it. Out of line, so
+// that the heard road's frame takes none of its registers or stack.
+[[gnu::noinline]] void quiet_body(const Step& s) {
+  const uint8_t* frameIn = s.input<uint8_t>(0);
+  decode_values(QuietStep{s}, frameIn, [](int32_t, double) {});
+  uint8_t* frameOut = s.output<uint8_t>(1);
+#pragma GCC unroll 10
+  for (int k = 0; k < kValues; ++k) {
+    uint64_t group = reversed_group(frameIn + k * kValueBytes);
+    std::memcpy(frameOut + k * kValueBytes, &group, sizeof group);
+  }
 }
-}  // namespace
 
-void c5_Brimlow_body(const Step& s) {
-  if (unheard()) return quiet_body(s);
+// A debugger or the coverage recorder listens: the frame and the values
+// are the copies the debugger sees, the output written as the step ends.
+[[gnu::noinline]] void heard_body(const Step& s) {
   entry(s, kEntryBody);
   uint8_t frameIn[kFrameLength];
   std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
@@ -93,10 +109,16 @@ void c5_Brimlow_body(const Step& s) {
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 9);
-  decode_values(s, frameIn, frameOut);
+  decode_values(s, frameIn, [&](int32_t position, double value) { frameOut[position] = value; });
   scope.close();
   std::memcpy(s.output<double>(1), frameOut, sizeof frameOut);
   entry(s, kExitBody);
+}
+}  // namespace
+
+void c5_Brimlow_body(const Step& s) {
+  if (unheard()) return quiet_body(s);
+  heard_body(s);
 }
 
 }  // namespace chart
