@@ -27,11 +27,12 @@ Value reversed(const uint8_t* vec) {
   return v;
 }
 
-// The encoding loop and its end, each value from in to out through vec,
-// over a step of either kind (Step or QuietStep).
-template <class S>
-[[gnu::always_inline]] inline void encode_values(const S& s, const uint8_t (*in)[kValueBytes],
-                                                 uint8_t (*out)[kValueBytes], uint8_t* vec) {
+// The encoding loop and its end, each value from in through vec to
+// `put(position, value)`, the position counted from 0, over a step of
+// either kind (Step or QuietStep).
+template <class S, class Put>
+[[gnu::always_inline]] inline void encode_values(const S& s, const uint8_t (*in)[kValueBytes], uint8_t* vec,
+                                                 Put put) {
   LoopPolls polls(s);
 #pragma GCC unroll 40
   for (int value = 1; value <= kValues; ++value) {
@@ -40,28 +41,35 @@ template <class S>
     line(s, 10);
     std::memcpy(vec, in[index(s, "frameIn", integer(s, "k", k), 1, kValues, 1, 0) - 1], kValueBytes);
     line(s, 11);
-    uint8_t* to = out[index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1];
-    std::memcpy(to, reversed(vec).bytes, kValueBytes);
+    put(index(s, "frameOut", integer(s, "k", k), 1, kValues, 1, 0) - 1, reversed(vec));
     polls.poll();
   }
   cover(s, SF_COV_FOR, 0, 0);
   line(s, -11);
 }
 
-// Nobody listened as the step began: no entry, no symbol scope, no hooks.
-// The values go straight from the input, each pass written before it is
-// read, so the output needs no zeroing.
-void quiet_body(const Step& s) {
+// Nobody listened as the step began: no entry, no symbol scope, no hooks,
+// and no copies of vec or of the values, which nothing sees before the
+// output holds them. The passes make their checks and polls; after the
+// last poll every value goes from the input, which holds them all until
+// then, straight into the output, each read before its reversal is
+// written. A stop in a poll leaves the output as the previous step wrote
+// it. Out of line, so that the heard road's frame takes none of its
+// registers or stack.
+[[gnu::noinline]] void quiet_body(const Step& s) {
   using Frame = const uint8_t(*)[kValueBytes];
+  auto frameIn = reinterpret_cast<Frame>(s.input<uint8_t>(0));
   uint8_t vec[kValueBytes];
-  uint8_t frameOut[kValues][kValueBytes];
-  encode_values(QuietStep{s}, reinterpret_cast<Frame>(s.input<uint8_t>(0)), frameOut, vec);
-  std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
+  encode_values(QuietStep{s}, frameIn, vec, [](int32_t, Value) {});
+  auto frameOut = reinterpret_cast<uint8_t(*)[kValueBytes]>(s.output<uint8_t>(1));
+#pragma GCC unroll 40
+  for (int k = 0; k < kValues; ++k) std::memcpy(frameOut[k], reversed(frameIn[k]).bytes, kValueBytes);
 }
-}  // namespace
 
-void c7_Brimlow_body(const Step& s) {
-  if (unheard()) return quiet_body(s);
+// A debugger or the coverage recorder listens: the input, vec and the
+// values are the copies the debugger sees, the output written as the step
+// ends.
+[[gnu::noinline]] void heard_body(const Step& s) {
   entry(s, kEntryBody);
   uint8_t frameIn[kValues][kValueBytes];
   std::memcpy(frameIn, s.input<uint8_t>(0), sizeof frameIn);
@@ -78,10 +86,18 @@ void c7_Brimlow_body(const Step& s) {
   line(s, 5);
   std::memset(frameOut, 0, sizeof frameOut);
   line(s, 7);
-  encode_values(s, frameIn, frameOut, vec);
+  encode_values(s, frameIn, vec,
+                [&](int32_t position, Value v) { std::memcpy(frameOut[position], v.bytes, kValueBytes); });
   scope.close();
   std::memcpy(s.output<uint8_t>(1), frameOut, sizeof frameOut);
   entry(s, kExitBody);
+}
+
+}  // namespace
+
+void c7_Brimlow_body(const Step& s) {
+  if (unheard()) return quiet_body(s);
+  heard_body(s);
 }
 
 }  // namespace chart
