@@ -140,11 +140,13 @@ inline void poll(const Step& s) { sf_interrupt_poll(s.S); }
 
 // The interrupt polls of one loop, counted in a register and handed to the
 // run-time's count before the slow road and when the loop's scope ends (a
-// stop included), so the count stays exact without a store per pass.
+// stop included), so the count stays exact without a store per pass. In an
+// unrolled loop each pass's count is a constant, and only the slow road
+// changes what has been handed.
 class LoopPolls {
  public:
   explicit LoopPolls(const Step& s) : S_(s.S) {}
-  ~LoopPolls() { sf_switches.polls += passes_; }
+  ~LoopPolls() { sf_switches.polls += passes_ - handed_; }
   LoopPolls(const LoopPolls&) = delete;
   LoopPolls& operator=(const LoopPolls&) = delete;
   // True when the poll took the slow road (which may change any switch).
@@ -157,8 +159,8 @@ class LoopPolls {
   bool poll(BeforeSlow before_slow) {
     ++passes_;
     if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED)) {
-      sf_switches.polls += passes_;
-      passes_ = 0;
+      sf_switches.polls += passes_ - handed_;
+      handed_ = passes_;
       before_slow();
       sf_interrupt_poll_slow(S_);
       return true;
@@ -168,7 +170,8 @@ class LoopPolls {
 
  private:
   SimStruct* S_;
-  long passes_ = 0;
+  long passes_ = 0;  // the loop's polls
+  long handed_ = 0;  // those already in the run-time's count
 };
 
 }  // namespace chart
