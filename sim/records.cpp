@@ -5,6 +5,8 @@
 #include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
 #include "sim/csv_format.h"
 #include "sim/interrupts.h"
 #include "sim/output_file.h"
@@ -274,20 +276,44 @@ RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout
 // then these are kept, or written at once when they fill a block alone.
 void RecordWriter::put_past_stage(const void* bytes, size_t n) {
   flush();
-  if (n >= stage_limit_) return write_out(bytes, n);
-  std::memcpy(stage_.get(), bytes, n);
-  staged_ = n;
+  if (n < stage_limit_) {
+    std::memcpy(stage_.get(), bytes, n);
+    staged_ = n;
+  } else if (stage_) {
+    write_block(bytes, n);
+  } else {
+    write_out(bytes, n);
+  }
 }
 
 void RecordWriter::flush() {
   if (staged_ == 0) return;
   size_t n = std::exchange(staged_, 0);  // when the stream fails, its error is told once
-  write_out(stage_.get(), n);
-  if (write_fails() || std::fflush(out_) != 0) fail_write();
+  write_block(stage_.get(), n);
 }
 
 void RecordWriter::write_out(const void* bytes, size_t n) {
   if (write_fails() || std::fwrite(bytes, 1, n, out_) != n) fail_write();
+}
+
+// A block of records goes to the stream's file itself, after what the
+// stream holds: through the stream's buffer each byte would be copied once
+// more. A partial write is carried on and a failed one fails the block, as
+// the stream does. A stream without a file (one over memory) takes it.
+void RecordWriter::write_block(const void* bytes, size_t n) {
+  int fd = fileno(out_);
+  if (fd < 0) {
+    write_out(bytes, n);
+    if (write_fails() || std::fflush(out_) != 0) fail_write();
+    return;
+  }
+  if (std::fflush(out_) != 0) fail_write();
+  for (const auto* at = static_cast<const unsigned char*>(bytes); n > 0;) {
+    ssize_t k = write_fails() ? -1 : ::write(fd, at, n);
+    if (k < 0) fail_write();
+    at += k;
+    n -= static_cast<size_t>(k);
+  }
 }
 
 void RecordWriter::fail_write() const {

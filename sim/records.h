@@ -185,6 +185,7 @@ class RecordWriter {
   void write_any(const std::vector<const void*>& ports, long step, double time);
   void put_past_stage(const void* bytes, size_t n);
   void write_out(const void* bytes, size_t n);
+  void write_block(const void* bytes, size_t n);
   [[noreturn]] void fail_write() const;
   std::FILE* out_ = nullptr;
   std::vector<unsigned char>* data_ = nullptr;
