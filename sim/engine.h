@@ -169,7 +169,7 @@ class Engine {
 // Inline, so that a caller's block method costs one call into the module.
 inline const char* Engine::call_module(Block& block, int flag) {
   SimStruct* S = block.S_;
-  S->time = time();
+  S->tables.time = time();
   S->has_error = false;  // the status text stays until a method sets another
   if (block.flag_value_ != flag) [[unlikely]] set_flag(block, flag);
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};

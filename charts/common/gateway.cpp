@@ -93,7 +93,7 @@ namespace {
 // The time, the ports and the work vectors come from one call to the host;
 // the rest of the step record stays bound from step to step.
 inline void set_up_step(ChartInstance* chart) {
-  ssStepTables tables = ssGetStepTables(chart->simStruct);
+  const ssStepTables& tables = *ssGetStepTables(chart->simStruct);
   bind_once(chart, tables.dwork);
   Step& s = chart->step;
   s.n = numbers_of(chart);

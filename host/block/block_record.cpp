@@ -28,6 +28,14 @@ std::unordered_map<double, SimStruct*>& blocks_by_handle() {
 double next_handle = 1000.0001;
 uint64_t last_dwork_registration = 0;  // across all blocks, so no two registrations share a number
 
+// A new registration of the block's work vectors, and the table a step
+// reads of them.
+void register_work_vectors(SimStruct* S) {
+  S->dwork_registration = ++last_dwork_registration;
+  S->tables.dwork = {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(),
+                     S->dwork_registration};
+}
+
 }  // namespace
 
 constinit RecordPool block_records(sizeof(SimStruct_tag), kMaxBlocks, kBlockQuarantine, kBlockTag);
@@ -53,6 +61,11 @@ SimStruct* create_block(const std::string& path, const std::string& machine, dou
   for (size_t p = 0; p < S->inputs.size(); ++p)
     S->input_table.push_back(S->inputs[p].direct_feedthrough ? S->input_signals[p].data() : nullptr);
   for (auto& buffer : S->output_signals) S->output_table.push_back(buffer.data());
+  // The port tables stay as they are for the block's life; only their
+  // entries for input ports change, where a port is pointed.
+  S->tables.ports = {static_cast<int>(S->input_table.size()), S->input_table.data(),
+                     static_cast<int>(S->output_table.size()), S->output_table.data()};
+  register_work_vectors(S);
   blocks_by_handle()[S->handle] = S;
   return S;
 }
@@ -74,12 +87,12 @@ SimStruct* block_by_handle(double handle) {
 void allocate_work_vectors(SimStruct* S) {
   S->dwork_data.clear();
   S->dwork_shapes.clear();
-  S->dwork_registration = ++last_dwork_registration;
   for (WorkVector& w : S->dwork) {
     w.bytes.assign(static_cast<size_t>(w.width) * ssDataTypeSize(w.type), 0);
     S->dwork_data.push_back(w.bytes.data());
     S->dwork_shapes.push_back({w.type, w.width});
   }
+  register_work_vectors(S);
 }
 
 void refuse_input_signal(const SimStruct* S, int port, const void* signal, DTypeId type, int width) {
@@ -111,16 +124,6 @@ inline SimStruct* check(SimStruct* S, const char* call) {
   return S;
 }
 
-ssPortTable port_table(SimStruct* S) {
-  return {static_cast<int>(S->input_table.size()), S->input_table.data(), static_cast<int>(S->output_table.size()),
-          S->output_table.data()};
-}
-
-ssDWorkTable dwork_table(SimStruct* S) {
-  if (!S->dwork_registration) S->dwork_registration = ++host::last_dwork_registration;
-  return {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(), S->dwork_registration};
-}
-
 template <class Vec>
 auto& at(Vec& v, int i, const char* call, const char* what) {
   if (i < 0 || static_cast<size_t>(i) >= v.size()) host_fault("%s: %s %d of %zu", call, what, i, v.size());
@@ -137,7 +140,7 @@ int ssDataTypeSize(DTypeId type) {
 
 const char* ssGetPath(SimStruct* S) { return check(S, "ssGetPath")->path.c_str(); }
 double ssGetBlockHandle(SimStruct* S) { return check(S, "ssGetBlockHandle")->handle; }
-double ssGetT(SimStruct* S) { return check(S, "ssGetT")->time; }
+double ssGetT(SimStruct* S) { return check(S, "ssGetT")->tables.time; }
 
 int ssGetNumInputPorts(SimStruct* S) { return (int)check(S, "ssGetNumInputPorts")->inputs.size(); }
 int ssGetNumOutputPorts(SimStruct* S) { return (int)check(S, "ssGetNumOutputPorts")->outputs.size(); }
@@ -146,7 +149,7 @@ DTypeId ssGetInputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetI
 int ssGetOutputPortWidth(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortWidth")->outputs, p, "ssGetOutputPortWidth", "output port").width; }
 DTypeId ssGetOutputPortDataType(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortDataType")->outputs, p, "ssGetOutputPortDataType", "output port").type; }
 void* ssGetOutputPortSignal(SimStruct* S, int p) { return at(check(S, "ssGetOutputPortSignal")->output_signals, p, "ssGetOutputPortSignal", "output port").data(); }
-ssPortTable ssGetPortTable(SimStruct* S) { return port_table(check(S, "ssGetPortTable")); }
+ssPortTable ssGetPortTable(SimStruct* S) { return check(S, "ssGetPortTable")->tables.ports; }
 void ssSetInputPortOptimOpts(SimStruct* S, int p, int opts) { at(check(S, "ssSetInputPortOptimOpts")->input_optim_opts, p, "ssSetInputPortOptimOpts", "input port") = opts; }
 
 void ssSetNumDWork(SimStruct* S, int count) {
@@ -154,7 +157,7 @@ void ssSetNumDWork(SimStruct* S, int count) {
   check(S, "ssSetNumDWork")->dwork.assign(static_cast<size_t>(count), host::WorkVector{});
   S->dwork_data.clear();
   S->dwork_shapes.clear();
-  S->dwork_registration = ++host::last_dwork_registration;
+  host::register_work_vectors(S);
 }
 int ssGetNumDWork(SimStruct* S) { return (int)check(S, "ssGetNumDWork")->dwork.size(); }
 void ssSetDWorkDataType(SimStruct* S, int i, DTypeId type) {
@@ -173,12 +176,9 @@ void* ssGetDWork(SimStruct* S, int i) {
   return w.bytes.data();
 }
 
-ssDWorkTable ssGetDWorkTable(SimStruct* S) { return dwork_table(check(S, "ssGetDWorkTable")); }
+ssDWorkTable ssGetDWorkTable(SimStruct* S) { return check(S, "ssGetDWorkTable")->tables.dwork; }
 
-ssStepTables ssGetStepTables(SimStruct* S) {
-  check(S, "ssGetStepTables");
-  return {S->time, port_table(S), dwork_table(S)};
-}
+const ssStepTables* ssGetStepTables(SimStruct* S) { return &check(S, "ssGetStepTables")->tables; }
 
 void* ssGetUserData(SimStruct* S) { return check(S, "ssGetUserData")->user_data; }
 void ssSetUserData(SimStruct* S, void* data) { check(S, "ssSetUserData")->user_data = data; }

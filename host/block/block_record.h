@@ -10,6 +10,7 @@
 
 #include "host/arrays/record_pool.h"
 #include "simstruct.h"
+#include "step_tables.h"
 
 struct SimStruct_tag;
 
@@ -50,7 +51,11 @@ struct BlockSettings {
 struct SimStruct_tag {
   std::string path;
   double handle = 0;
-  double time = 0;
+  // What an output step reads of the block, as ssGetStepTables hands it
+  // out: the time (the engine sets it before each method), the port tables
+  // (built with the block) and the work vector table (rebuilt whenever the
+  // work vectors are registered or allocated).
+  ssStepTables tables{};
   std::string machine;  // what "sfprivate" answers for this block's handle
   double chart_file_number = 0;
   double sample_time = -1;  // -1 inherited, 0 continuous, > 0 discrete
@@ -68,7 +73,7 @@ struct SimStruct_tag {
   std::vector<host::WorkVector> dwork;
   std::vector<void*> dwork_data;            // each work vector's data, once allocated
   std::vector<ssDWorkShape> dwork_shapes;   // and its type and width, beside it
-  uint64_t dwork_registration = 0;          // unique to each registration or allocation of them
+  uint64_t dwork_registration = 0;          // unique to each registration or allocation of them; never 0
   void* user_data = nullptr;
   std::string error_status;
   bool has_error = false;

@@ -1,5 +1,8 @@
 // What a block's output step reaches, found in one call with one check of
 // the block record: the simulation time, every port and every work vector.
+// The tables are the block record's own, kept current by the host, so the
+// call hands out where they lie and copies nothing; they are valid for the
+// method that asked for them.
 #pragma once
 
 #include "simstruct.h"
@@ -13,7 +16,7 @@ typedef struct ssStepTables {
   ssPortTable ports;    // as ssGetPortTable gives them
   ssDWorkTable dwork;   // as ssGetDWorkTable gives them
 } ssStepTables;
-ssStepTables ssGetStepTables(SimStruct* S);
+const ssStepTables* ssGetStepTables(SimStruct* S);
 
 #ifdef __cplusplus
 }
