@@ -32,7 +32,7 @@ struct ChartInstance {
   const uint32_t* machine_number;       // the machine's debugger number, which a global start may change
   // The step record, bound to the block's work vectors once they are found
   // to be the chart's, and bound again whenever the host registers them
-  // again; each step sets its numbers and ports.
+  // again, with the output buffers; each step sets its numbers and inputs.
   uint64_t work_vectors_checked;  // the registration `step` is bound to; 0 before the first
   Step step;
 };

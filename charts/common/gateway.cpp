@@ -34,8 +34,10 @@ __attribute__((noinline, cold)) void report_data(const Step& s, const ChartDefin
 
 // Binds the instance's step record to the block's work vectors as the host
 // gives them, after comparing them with the chart's: once for each time the
-// host registers them.
-__attribute__((noinline)) void bind_work_vectors(ChartInstance* chart, const ssDWorkTable& table) {
+// host registers them. The output buffers, which stay for the block's life,
+// are bound with them.
+__attribute__((noinline)) void bind_work_vectors(ChartInstance* chart, const ssStepTables& tables) {
+  const ssDWorkTable& table = tables.dwork;
   SimStruct* S = chart->simStruct;
   const ChartDefinition& def = *chart->chart_spec->def;
   check_work_vectors(def, S, table);
@@ -46,11 +48,14 @@ __attribute__((noinline)) void bind_work_vectors(ChartInstance* chart, const ssD
   s.dwork_count = table.count;
   s.event = s.bound<int32_t>(kCurrentEvent);
   s.derived = chart->derived;
+  s.outputs = tables.ports.output_signals;
+  s.output_count = tables.ports.outputs;
   chart->work_vectors_checked = table.registration;
 }
 
-inline void bind_once(ChartInstance* chart, const ssDWorkTable& table) {
-  if (table.registration != chart->work_vectors_checked) [[unlikely]] bind_work_vectors(chart, table);
+inline void bind_once(ChartInstance* chart, const ssStepTables& tables) {
+  if (tables.dwork.registration != chart->work_vectors_checked) [[unlikely]]
+    bind_work_vectors(chart, tables);
 }
 
 // Each input port's signal; a port the block lacks, or one without direct
@@ -66,9 +71,11 @@ __attribute__((noinline, cold)) void locate_inputs_in_full(Step& s, std::span<co
 // The same while every port has its signal in the table, which keeps the
 // usual step free of calls; from the first that has none, the whole way.
 inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
+  const int count = ports.inputs;
+  const void* const* signals = ports.input_signals;
   for (size_t i = 0; i < inputs.size(); ++i) {
     int port = inputs[i].port;
-    const void* signal = port < ports.inputs ? ports.input_signals[port] : nullptr;
+    const void* signal = port < count ? signals[port] : nullptr;
     if (!signal) [[unlikely]] return locate_inputs_in_full(s, inputs.subspan(i), ports);
     s.inputs[static_cast<size_t>(port)] = signal;
   }
@@ -79,7 +86,7 @@ inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPor
 // A step record of its own for a method other than the output step: its
 // ports left to the host's accessors.
 Step step_of(ChartInstance* chart) {
-  bind_once(chart, ssGetDWorkTable(chart->simStruct));
+  bind_once(chart, *ssGetStepTables(chart->simStruct));
   Step s = chart->step;
   s.n = numbers_of(chart);
   s.inputs = {};
@@ -91,15 +98,14 @@ Step step_of(ChartInstance* chart) {
 namespace {
 
 // The time, the ports and the work vectors come from one call to the host;
-// the rest of the step record stays bound from step to step.
+// the rest of the step record, the output buffers with it, stays bound from
+// step to step.
 inline void set_up_step(ChartInstance* chart) {
   const ssStepTables& tables = *ssGetStepTables(chart->simStruct);
-  bind_once(chart, tables.dwork);
+  bind_once(chart, tables);
   Step& s = chart->step;
   s.n = numbers_of(chart);
   locate_inputs(s, chart->inputs, tables.ports);
-  s.outputs = tables.ports.output_signals;
-  s.output_count = tables.ports.outputs;
   current_time() = tables.time;
   if (sf_debugger_listening()) [[unlikely]] {
     entry(s, kEntryGateway);
