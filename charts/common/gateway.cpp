@@ -97,11 +97,10 @@ Step step_of(ChartInstance* chart) {
 
 namespace {
 
-// The time, the ports and the work vectors come from one call to the host;
-// the rest of the step record, the output buffers with it, stays bound from
-// step to step.
-inline void set_up_step(ChartInstance* chart) {
-  const ssStepTables& tables = *ssGetStepTables(chart->simStruct);
+// The time, the ports and the work vectors come from the tables the host
+// hands the step; the rest of the step record, the output buffers with it,
+// stays bound from step to step.
+inline void set_up_step(ChartInstance* chart, const ssStepTables& tables) {
   bind_once(chart, tables);
   Step& s = chart->step;
   s.n = numbers_of(chart);
@@ -118,9 +117,9 @@ inline void set_up_step(ChartInstance* chart) {
 
 // The step set up, then the body, called last so that it returns straight
 // to the host's output method.
-void gateway(void* instance) {
+void gateway(void* instance, const ssStepTables* tables) {
   auto* chart = static_cast<ChartInstance*>(instance);
-  set_up_step(chart);
+  set_up_step(chart, *tables);
   chart->body(chart->step);
   sf_state_consistency_check(&chart->step.n);
 }

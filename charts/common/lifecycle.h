@@ -17,7 +17,7 @@ void on_enable(void* instance);
 void on_disable(void* instance);
 void on_ext_mode_exec(void* instance);
 void on_write_rtw(SimStruct* S);
-void gateway(void* instance);
+void gateway(void* instance, const ssStepTables* tables);
 
 // The step record of one output step of the instance.
 Step step_of(ChartInstance* chart);

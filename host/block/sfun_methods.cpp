@@ -94,20 +94,21 @@ void mdl_initialize_conditions(SimStruct* S) {
 }
 
 // A continuous block runs its step slots around the gateway when it has any.
-__attribute__((noinline)) void continuous_outputs(SFc_chart_info* info) {
+__attribute__((noinline)) void continuous_outputs(SimStruct* S, SFc_chart_info* info) {
   if (info->beforeMajorStep) info->beforeMajorStep(info->instance);
-  info->gateway(info->instance);
+  info->gateway(info->instance, &S->tables);
   if (info->afterMajorStep) info->afterMajorStep(info->instance);
 }
 
 // Inherited (the chart sets isEmlChart) and discrete sample times run the
 // gateway on every output call here, since this host takes major steps
-// only.
+// only. The gateway is handed the block's step tables, which it would
+// otherwise ask the host for with the record this call has checked already.
 void mdl_outputs(SimStruct* S) {
   SFc_chart_info* info = info_of(S);
   if (!info || !info->gateway) return;
-  if (S->sample_time == 0) [[unlikely]] return continuous_outputs(info);
-  info->gateway(info->instance);
+  if (S->sample_time == 0) [[unlikely]] return continuous_outputs(S, info);
+  info->gateway(info->instance, &S->tables);
 }
 
 void call_slot(SimStruct* S, sf_instance_callback SFc_chart_info::*slot) {

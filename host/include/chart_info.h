@@ -6,12 +6,15 @@
 
 #include "mx_array.h"
 #include "simstruct.h"
+#include "step_tables.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef void (*sf_instance_callback)(void* instance);
+// An output step, handed the tables of the block the host runs it for.
+typedef void (*sf_step_callback)(void* instance, const ssStepTables* tables);
 typedef void (*sf_block_callback)(SimStruct* S);
 typedef mxArray* (*sf_get_sim_state_callback)(SimStruct* S);
 typedef void (*sf_set_sim_state_callback)(SimStruct* S, const mxArray* state);
@@ -22,7 +25,7 @@ typedef struct SFc_chart_info {
   void* instance;                      // passed to every instance callback
   unsigned char runtimeBlock[64];      // the run-time's own; the chart only zero-fills it
   uint32_t initialized;                // set by the run-time after onInitialize
-  sf_instance_callback gateway;        // one output step
+  sf_step_callback gateway;            // one output step
   sf_instance_callback onExtModeExec;
   sf_instance_callback beforeMajorStep;     // continuous-time path only
   sf_instance_callback beforeRepeatedStep;  // continuous-time path only
