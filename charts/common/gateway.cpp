@@ -60,25 +60,24 @@ inline void bind_once(ChartInstance* chart, const ssStepTables& tables) {
 
 // Each input port's signal; a port the block lacks, or one without direct
 // feedthrough, is refused by the run-time's input-signal access.
-__attribute__((noinline, cold)) void locate_inputs_in_full(Step& s, std::span<const PortData> inputs,
-                                                          const ssPortTable& ports) {
+void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
   for (const PortData& in : inputs) {
     const void* signal = in.port < ports.inputs ? ports.input_signals[in.port] : nullptr;
     s.inputs[static_cast<size_t>(in.port)] = signal ? signal : sf_get_input_port_signal(s.S, in.port);
   }
 }
 
-// The same while every port has its signal in the table, which keeps the
-// usual step free of calls; from the first that has none, the whole way.
-inline void locate_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
+// The same while every port has its signal in the table: false from the
+// first that has none.
+inline bool located_inputs(Step& s, std::span<const PortData> inputs, const ssPortTable& ports) {
   const int count = ports.inputs;
   const void* const* signals = ports.input_signals;
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    int port = inputs[i].port;
-    const void* signal = port < count ? signals[port] : nullptr;
-    if (!signal) [[unlikely]] return locate_inputs_in_full(s, inputs.subspan(i), ports);
-    s.inputs[static_cast<size_t>(port)] = signal;
+  for (const PortData& in : inputs) {
+    const void* signal = in.port < count ? signals[in.port] : nullptr;
+    if (!signal) [[unlikely]] return false;
+    s.inputs[static_cast<size_t>(in.port)] = signal;
   }
+  return true;
 }
 
 }  // namespace
@@ -97,31 +96,41 @@ Step step_of(ChartInstance* chart) {
 
 namespace {
 
-// The time, the ports and the work vectors come from the tables the host
-// hands the step; the rest of the step record, the output buffers with it,
-// stays bound from step to step.
-inline void set_up_step(ChartInstance* chart, const ssStepTables& tables) {
+// Any step, each part in turn: the binding checked, the inputs located, the
+// entry and the data reported to a listening debugger, the event cleared;
+// then the body.
+__attribute__((noinline, cold)) void step_in_full(ChartInstance* chart, const ssStepTables& tables) {
   bind_once(chart, tables);
   Step& s = chart->step;
   s.n = numbers_of(chart);
   locate_inputs(s, chart->inputs, tables.ports);
   current_time() = tables.time;
-  if (sf_debugger_listening()) [[unlikely]] {
+  if (sf_debugger_listening()) {
     entry(s, kEntryGateway);
     if (sf_debugger_listening()) report_data(s, *chart->chart_spec->def);
   }
   *s.event = -1;
+  chart->body(s);
 }
 
 }  // namespace
 
-// The step set up, then the body, called last so that it returns straight
-// to the host's output method.
+// The usual step: the step record bound to this registration of the work
+// vectors, every input's signal in the table, nobody listening. It sets
+// up the step with no call and runs the body last, as a tail call, so that
+// the body returns straight to the host's output method; any other step
+// goes the whole way, which does the same in full.
 void gateway(void* instance, const ssStepTables* tables) {
   auto* chart = static_cast<ChartInstance*>(instance);
-  set_up_step(chart, *tables);
-  chart->body(chart->step);
-  sf_state_consistency_check(&chart->step.n);
+  Step& s = chart->step;
+  if (tables->dwork.registration != chart->work_vectors_checked || sf_debugger_listening() ||
+      !located_inputs(s, chart->inputs, tables->ports)) [[unlikely]]
+    return step_in_full(chart, *tables);
+  s.n = numbers_of(chart);
+  current_time() = tables->time;
+  *s.event = -1;
+  chart->body(s);
+  sf_state_consistency_check(&s.n);
 }
 
 }  // namespace chart
