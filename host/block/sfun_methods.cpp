@@ -93,13 +93,6 @@ void mdl_initialize_conditions(SimStruct* S) {
   info->initialized = 1;
 }
 
-// A continuous block runs its step slots around the gateway when it has any.
-__attribute__((noinline)) void continuous_outputs(SimStruct* S, SFc_chart_info* info) {
-  if (info->beforeMajorStep) info->beforeMajorStep(info->instance);
-  info->gateway(info->instance, &S->tables);
-  if (info->afterMajorStep) info->afterMajorStep(info->instance);
-}
-
 // Inherited (the chart sets isEmlChart) and discrete sample times run the
 // gateway on every output call here, since this host takes major steps
 // only. The gateway is handed the block's step tables, which it would
@@ -107,8 +100,16 @@ __attribute__((noinline)) void continuous_outputs(SimStruct* S, SFc_chart_info* 
 void mdl_outputs(SimStruct* S) {
   SFc_chart_info* info = info_of(S);
   if (!info || !info->gateway) return;
-  if (S->sample_time == 0) [[unlikely]] return continuous_outputs(S, info);
   info->gateway(info->instance, &S->tables);
+}
+
+// A continuous block runs its step slots around the gateway when it has any.
+void mdl_continuous_outputs(SimStruct* S) {
+  SFc_chart_info* info = info_of(S);
+  if (!info || !info->gateway) return;
+  if (info->beforeMajorStep) info->beforeMajorStep(info->instance);
+  info->gateway(info->instance, &S->tables);
+  if (info->afterMajorStep) info->afterMajorStep(info->instance);
 }
 
 void call_slot(SimStruct* S, sf_instance_callback SFc_chart_info::*slot) {
@@ -152,6 +153,7 @@ void mdl_rtw(SimStruct* S) {
 
 void guarded_initialize_conditions(SimStruct* S) { guarded(S, mdl_initialize_conditions); }
 void guarded_outputs(SimStruct* S) { guarded(S, mdl_outputs); }
+void guarded_continuous_outputs(SimStruct* S) { guarded(S, mdl_continuous_outputs); }
 void guarded_derivatives(SimStruct* S) { guarded(S, mdl_derivatives); }
 void guarded_zero_crossings(SimStruct* S) { guarded(S, mdl_zero_crossings); }
 void guarded_start(SimStruct* S) { guarded(S, mdl_start); }
@@ -330,11 +332,14 @@ inline ssMethod usual_method(mxArray* plhs[], int nrhs, const mxArray* prhs[], S
 
 extern "C" {
 
+// A block's sample time is set when it is made, so the output method
+// fits it from the start: a continuous block's runs its step slots.
 void sf_install_block_methods(SimStruct* S, const sf_machine_hooks* hooks) {
   S->machine_hooks = hooks;
   for (const FlagEntry& e : kFlags) {
     if (e.installed) ssSetMethod(S, e.flag, e.installed);
   }
+  if (S->sample_time == 0) ssSetMethod(S, SS_METHOD_OUTPUTS, guarded_continuous_outputs);
 }
 
 // The usual call is a few compares inline and its method; any other goes
