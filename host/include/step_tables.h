@@ -1,8 +1,8 @@
-// What a block's output step reaches, found in one call with one check of
-// the block record: the simulation time, every port and every work vector.
-// The tables are the block record's own, kept current by the host, so the
-// call hands out where they lie and copies nothing; they are valid for the
-// method that asked for them.
+// What a block's output step reaches: the simulation time, every port and
+// every work vector. The tables are the block record's own, kept current by
+// the host, which hands them to the gateway with each output step; any
+// other method finds them in one call with one check of the block record.
+// Nothing is copied, and they are valid for the method they are given to.
 #pragma once
 
 #include "simstruct.h"
