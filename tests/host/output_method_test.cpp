@@ -4,6 +4,8 @@
 // changes it.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,11 @@ void gateway(void* instance, const ssStepTables* tables) {
   if (seen->stop) sf_error_stop("stopped at %g", tables->time);
 }
 
-// One output call of the block road, as the module's entry hands it on.
-void output_call(SimStruct* S) {
-  mxArray* flag = mxCreateDoubleScalar(SS_METHOD_OUTPUTS);
+void derivatives(void* instance) { static_cast<Seen*>(instance)->calls.push_back("derivatives"); }
+
+// One call of the block road with the flag, as the module's entry hands it on.
+void block_call(SimStruct* S, double flag_value) {
+  mxArray* flag = mxCreateDoubleScalar(flag_value);
   const mxArray* prhs[4] = {nullptr, nullptr, nullptr, flag};
   mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
   static const sf_machine_hooks hooks{};
@@ -76,7 +80,7 @@ TEST(OutputMethod, RunsTheStepSlotsItsSampleTimeHasAndLeavesAStopInTheErrorStatu
     info.afterMajorStep = after;
     ssSetUserData(S, &info);
     S->tables.time = 2.5;
-    output_call(S);
+    block_call(S, SS_METHOD_OUTPUTS);
     EXPECT_EQ(seen.calls, c.calls);
     EXPECT_EQ(seen.tables, ssGetStepTables(S));
     EXPECT_EQ(seen.time, 2.5);
@@ -89,6 +93,46 @@ TEST(OutputMethod, RunsTheStepSlotsItsSampleTimeHasAndLeavesAStopInTheErrorStatu
     }
     host::destroy_block(S);
   }
+}
+
+// One block called with flags in turn, each run by its own method whatever
+// flag came before it: the slot of a flag truncated toward zero, a flag
+// outside the slots refused.
+TEST(BlockRoadFlags, EachRunsItsMethodWhateverFlagCameBefore) {
+  struct FlagCall {
+    double flag;
+    const char* call;          // what the step slots saw, or null
+    const char* error_status;  // null when none
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const char* const sample_times = "mdlInitializeSampleTimes in sfc_sf should never be called directly";
+  const char* const invalid = "Invalid flag encountered in simulink";
+  const FlagCall calls[] = {
+      {104, "gateway", nullptr},       {106, "derivatives", nullptr}, {104.75, "gateway", nullptr},
+      {106.5, "derivatives", nullptr}, {101.99, nullptr, sample_times}, {104, "gateway", nullptr},
+      {nan, nullptr, invalid},         {104, "gateway", nullptr},       {-104, nullptr, invalid},
+      {104.25, "gateway", nullptr},    {106, "derivatives", nullptr},  {106, "derivatives", nullptr},
+  };
+  SimStruct* S = host::create_block("M/S/C", "Brimlow", 5, {{SS_UINT8, 4, true}}, {{SS_DOUBLE, 1, true}});
+  static const sf_machine_hooks hooks{};
+  sf_install_block_methods(S, &hooks);
+  Seen seen;
+  SFc_chart_info info{};
+  info.instance = &seen;
+  info.gateway = gateway;
+  info.onDerivatives = derivatives;
+  ssSetUserData(S, &info);
+  for (size_t i = 0; i < std::size(calls); ++i) {
+    const FlagCall& c = calls[i];
+    SCOPED_TRACE(testing::Message() << "call " << i << ", flag " << c.flag);
+    ssSetErrorStatus(S, nullptr);
+    seen.calls.clear();
+    block_call(S, c.flag);
+    EXPECT_EQ(seen.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    const char* status = ssGetErrorStatus(S);
+    EXPECT_EQ(std::string(status ? status : ""), std::string(c.error_status ? c.error_status : ""));
+  }
+  host::destroy_block(S);
 }
 
 // The step tables are what the single accessors give, after every change
