@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -82,6 +83,11 @@ struct SimStruct_tag {
   int rtwcg = 0;
   ssMethod derivatives = nullptr;
   std::array<ssMethod, SS_METHOD_LAST_SLOT - SS_METHOD_FIRST_SLOT + 1> methods{};  // by flag, from the first slot
+  // The bits of the last flag a block-road call ran straight, and its slot:
+  // a call with the same flag finds its slot without converting it. They
+  // start as the output step's, which they would become.
+  uint64_t usual_flag_bits = std::bit_cast<uint64_t>(static_cast<double>(SS_METHOD_OUTPUTS));
+  uint32_t usual_slot = SS_METHOD_OUTPUTS - SS_METHOD_FIRST_SLOT;
   std::map<int, std::vector<intptr_t>> host_settings;  // code -> values applied, in order
   std::vector<host::RtwPair> rtw_pairs;
   std::vector<std::string> codegen_notes;  // what the run-time did for code generation

@@ -315,17 +315,25 @@ __attribute__((noinline)) void run_call_in_full(mxArray* plhs[], int nrhs, const
 }
 
 // The usual call's method: a live double flag whose slot holds one, and a
-// live block record; null for any other call.
+// live block record; null for any other call. A flag with the bits of the
+// block's last such flag has its slot, so only a new flag is converted.
 inline ssMethod usual_method(mxArray* plhs[], int nrhs, const mxArray* prhs[], SimStruct** S) {
   const mxArray* value = nrhs >= 4 && prhs ? prhs[3] : nullptr;
   if (!value || !host::array_records.live(value) || value->cls != mxDOUBLE_CLASS || value->bytes.empty() || !plhs)
     return nullptr;
+  uint64_t bits;
+  std::memcpy(&bits, value->bytes.data(), sizeof bits);
+  SimStruct* block = reinterpret_cast<SimStruct*>(plhs[0]);
+  *S = block;
+  if (!host::is_block(block)) return nullptr;
+  if (bits == block->usual_flag_bits) [[likely]] return block->methods[block->usual_slot];
   double flag;
-  std::memcpy(&flag, value->bytes.data(), sizeof flag);
-  *S = reinterpret_cast<SimStruct*>(plhs[0]);
+  std::memcpy(&flag, &bits, sizeof flag);
   size_t slot = slot_of_flag(flag);
-  if (!host::is_block(*S) || kSlotActions[slot] != kRunSlot) return nullptr;
-  return (*S)->methods[slot];
+  if (kSlotActions[slot] != kRunSlot) return nullptr;
+  block->usual_flag_bits = bits;
+  block->usual_slot = static_cast<uint32_t>(slot);
+  return block->methods[slot];
 }
 
 }  // namespace
