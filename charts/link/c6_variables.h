@@ -53,11 +53,15 @@ struct Variables {
 
 // `value` as an int32_t, when it is a whole number from 0 to `last`: in
 // range, and its truncation turned back into a double has the same bits
-// (which -0 and a fraction do not).
+// (which -0 and a fraction do not). A double without its sign bit orders
+// as its bits do, so one compare of the bits finds +0 to `last`; -0, a
+// negative value and a NaN have bits above it. The truncation is made only
+// in range, where it is defined, and without a branch.
 [[gnu::always_inline]] inline bool whole_in(double value, int32_t last, int32_t& out) {
-  if (!(value >= 0 && value <= last)) return false;
-  out = static_cast<int32_t>(value);
-  return std::bit_cast<uint64_t>(static_cast<double>(out)) == std::bit_cast<uint64_t>(value);
+  uint64_t bits = std::bit_cast<uint64_t>(value);
+  bool in_range = bits <= std::bit_cast<uint64_t>(static_cast<double>(last));
+  out = static_cast<int32_t>(in_range ? value : 0.0);
+  return in_range & (std::bit_cast<uint64_t>(static_cast<double>(out)) == bits);
 }
 
 // The quiet road's variables: the counters as ints in registers, which

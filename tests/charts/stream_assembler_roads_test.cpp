@@ -90,11 +90,14 @@ struct Counters {
 // and leaves every byte of the block alike after each step, stopped or not.
 TEST_F(StreamAssemblerRoads, RestoredCountersLeaveTheSameBytesOnEveryRoad) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double tiny = std::numeric_limits<double>::denorm_min();
   const Counters cases[] = {
       {0, 0, 0},     {79, 3, 0},    {2, 3, 82},     {0, 2, 117},  {0, 1, 117},    {0, 0, 118},   {0, 0, 150},
       {0, 3, 200},   {80, 3, 5},    {0, 3, 0},      {0, -0.0, 4}, {-0.0, 3, 10},  {40, 3, -0.0}, {0, 2, -0.0},
       {79.5, 3, 0},  {0, 2, 0.5},   {0, 2.5, 3},    {0, 4, 3},    {81, 3, 1},     {-1, 3, 1},    {0, 0, -1},
       {0, 0, 201},   {nan, 3, 0},   {0, nan, 0},    {0, 0, nan},  {1e9, 3, 2},
+      {inf, 3, 0},   {0, -inf, 1},  {0, 0, tiny},   {tiny, 3, 1}, {80, 3.0000000000000004, 0},
   };
   const Bytes chunks[] = {chunk_of({7, kHeaderMark, kHeaderMark, kHeaderEnd}, payload()), chunk_of({kHeaderMark, kHeaderMark, 9, kHeaderEnd}, payload()),
                           chunk_of({kHeaderEnd, kHeaderMark, 5, kHeaderMark}, {})};
