@@ -142,7 +142,7 @@ bool complete_header(const S& s, V& v, typename V::Number i) {
     line(s, 75);
     v.count = v.sizePayload;
     line(s, 76);
-    take_frame(s, v.frame, v.buffer, i);
+    v.take_payload(s, i);
     line(s, 77);
     v.countBuffer = v.bytesToRead - i - v.sizePayload;
     line(s, 78);
@@ -213,9 +213,9 @@ void frame_complete_tail(const S& s, V& v) {
   line(s, 103);
   if (decision(s, 12, v.count == v.sizePayload)) {
     line(s, 104);
-    std::memcpy(v.frameOut, v.frame, kPayloadLength);
+    if (!v.payload_put_out()) std::memcpy(v.frameOut, v.frame, kPayloadLength);
     line(s, 105);
-    std::memcpy(v.lastFrame, v.frame, kPayloadLength);
+    if (!v.payload_put_out()) std::memcpy(v.lastFrame, v.frame, kPayloadLength);
     line(s, 106);
     std::memset(v.frame, 0, kPayloadLength);
     line(s, 107);

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "charts/common/persistent_binding.h"
 #include "charts/link/c6_definition.h"
@@ -37,6 +38,10 @@ struct Variables {
   bool reload() { return true; }
   // Where the bytes of buffer(from) lie.
   const uint8_t* bytes_of(Range from) const { return buffer + from.first - 1; }
+  // frame = buffer(i + 1 : i + 80), the whole payload after the header.
+  void take_payload(const Step& s, Number i) { take_frame(s, frame, buffer, i); }
+  // Whether the payload went to the output and lastFrame as it was taken.
+  static constexpr bool payload_put_out() { return false; }
 
   Persistent<uint8_t> frame_p, lastFrame_p, buffer_p;
   Persistent<double> count_p, countHeader_p, countBuffer_p;
@@ -114,12 +119,29 @@ struct HeldVariables {
     if (chunk_intact && offset >= 0 && offset + from.length <= nBytes) return dataIn + offset;
     return buffer + from.first - 1;
   }
+  // frame = buffer(i + 1 : i + 80) when the buffer holds the payload whole.
+  // Held, the counters passed the append's check, so bytesToRead is at
+  // most 200: every check from here to the step's end passes, no poll comes
+  // between, and the frame is put out, kept as lastFrame and cleared. So
+  // the payload goes to the output and to lastFrame at once, and frame,
+  // which nothing reads in between, is cleared where the frame is put out.
+  void take_payload(const Step& s, Number i) {
+    if (i >= 0 && i <= kBufferLength - kPayloadLength) {
+      std::memcpy(frameOut, buffer + i, kPayloadLength);
+      std::memcpy(lastFrame, buffer + i, kPayloadLength);
+      put_out = true;
+      return;
+    }
+    take_frame(s, frame, buffer, i);
+  }
+  bool payload_put_out() const { return put_out; }
 
   double* const count_at;  // the counters' work vectors
   double* const countHeader_at;
   double* const countBuffer_at;
   bool holding = false;
   bool chunk_intact = true;
+  bool put_out = false;  // the payload went straight to frameOut and lastFrame
   uint8_t* frame;
   uint8_t* lastFrame;
   uint8_t* buffer;
