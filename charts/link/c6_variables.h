@@ -123,12 +123,14 @@ struct HeldVariables {
   // Held, the counters passed the append's check, so bytesToRead is at
   // most 200: every check from here to the step's end passes, no poll comes
   // between, and the frame is put out, kept as lastFrame and cleared. So
-  // the payload goes to the output and to lastFrame at once, and frame,
-  // which nothing reads in between, is cleared where the frame is put out.
+  // the payload goes to the output at once and from there to lastFrame (a
+  // second read of the buffer would wait again on the append's stores),
+  // and frame, which nothing reads in between, is cleared where the frame
+  // is put out.
   void take_payload(const Step& s, Number i) {
     if (i >= 0 && i <= kBufferLength - kPayloadLength) {
       std::memcpy(frameOut, buffer + i, kPayloadLength);
-      std::memcpy(lastFrame, buffer + i, kPayloadLength);
+      std::memcpy(lastFrame, frameOut, kPayloadLength);
       put_out = true;
       return;
     }
