@@ -48,6 +48,12 @@ void StreamSpans::keep_head(int64_t length) {
 }
 
 void StreamSpans::keep_tail(int64_t length) {
+  if (count_ > 0 && length <= length_of_[count_ - 1]) {  // the last run holds them all
+    first_[0] = first_[count_ - 1] + length_of_[count_ - 1] - length;
+    length_of_[0] = length_ = length;
+    count_ = length > 0 ? 1 : 0;
+    return;
+  }
   int first = 0;
   while (length_ > length && first < count_) {
     int64_t cut = std::min(length_ - length, length_of_[first]);
@@ -129,6 +135,9 @@ inline bool FrameCompletion::completed(const Variables& after) const {
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
 inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
+  bool header_done = !done && after.countHeader == kHeaderDone && before_.countHeader != kHeaderDone;
+  if (!done && !header_done && spans_.length() == carried_ && spans_.takes_run_after(chunk_offset_))
+    return;  // the chunk goes in and out again: the carried bytes stay as they were
   spans_.append(chunk_offset_, kLinkChunkBytes);  // the bytes the step scanned
   int64_t scanned = spans_.length();
   if (done) {
@@ -138,7 +147,7 @@ inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
     int64_t start = continuing_ ? payload_start_ : spans_.offset_at(payload_end - kPayloadBytes + 1);
     frame_offset_ = start - kHeaderBytes;
     spans_.keep_tail(kept);
-  } else if (after.countHeader == kHeaderDone && before_.countHeader != kHeaderDone) {
+  } else if (header_done) {
     double begun = std::max(0.0, std::min(after.count, static_cast<double>(kPayloadBytes)));
     payload_start_ = spans_.offset_at(scanned - static_cast<int64_t>(begun) + 1);
     spans_.clear();

@@ -47,6 +47,10 @@ class StreamSpans {
   void keep_head(int64_t length);
   void keep_tail(int64_t length);
   int64_t length() const { return length_; }
+  // Whether a run from `first` on goes in without the oldest going out.
+  bool takes_run_after(int64_t first) const {
+    return count_ < kRuns || first_[count_ - 1] + length_of_[count_ - 1] == first;
+  }
   // The offset of position p (1-based); positions outside follow on from the ends.
   int64_t offset_at(int64_t position) const;
 
