@@ -12,8 +12,7 @@ namespace {
 
 constexpr unsigned kSecondsBeforeForcing = 1;
 
-volatile sig_atomic_t requests = 0;      // Ctrl-C since the last clear
-volatile sig_atomic_t step_running = 0;  // a step is under way
+volatile sig_atomic_t requests = 0;  // Ctrl-C since the last clear
 
 void on_interrupt(int) {
   int before = requests;
@@ -36,6 +35,8 @@ void handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
+volatile sig_atomic_t step_running = 0;
+
 void install_interrupt_handler() {
   handle(SIGINT, on_interrupt);
   handle(SIGALRM, on_alarm);
@@ -49,8 +50,6 @@ void clear_interrupt() {
   host::clear_user_interrupt();
 }
 
-StepRunning::StepRunning() { step_running = 1; }
-StepRunning::~StepRunning() { step_running = 0; }
 long interrupt_polls() { return host::interrupt_polls(); }
 
 }  // namespace sim

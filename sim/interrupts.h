@@ -4,6 +4,8 @@
 // interrupt, which stops the chart at its next interrupt poll.
 #pragma once
 
+#include <csignal>
+
 namespace sim {
 
 // Installs the handlers of SIGINT and of the one-second alarm, without
@@ -14,11 +16,15 @@ bool interrupt_requested();
 // Forgets the request (and the host's interrupt, and a pending alarm).
 void clear_interrupt();
 
-// Marks the time a step runs, for the alarm after the first Ctrl-C.
+// Whether a step is under way, as the alarm after the first Ctrl-C sees it.
+extern volatile sig_atomic_t step_running;
+
+// Marks the time a step runs, for the alarm after the first Ctrl-C: a
+// store at either end, inline, since every step of a run pays it.
 class StepRunning {
  public:
-  StepRunning();
-  ~StepRunning();
+  StepRunning() { step_running = 1; }
+  ~StepRunning() { step_running = 0; }
   StepRunning(const StepRunning&) = delete;
   StepRunning& operator=(const StepRunning&) = delete;
 };
