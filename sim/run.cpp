@@ -255,7 +255,10 @@ void Run::start() {
   for (size_t i = 0; i < model_.blocks.size(); ++i) {
     if (!state_files_[i]) continue;
     before_step_.emplace_back(*blocks_[i]);
-    if (OpenSource* s = source_kept_by(i)) s->reader->keep_unused();
+    if (OpenSource* s = source_kept_by(i)) {
+      s->reader->keep_unused();
+      keeping_.push_back(s->reader.get());
+    }
   }
   for (const StepObserver& o : start_observers_) o(*this);
 }
@@ -317,16 +320,21 @@ void Run::give_record(OpenSource& s) {
   }
 }
 
-// The next record in place; false at the end of the input, where the ports
-// read their own buffers again, which then hold the last record as a
-// copied source leaves it.
-bool Run::next_in_place(OpenSource& s) {
-  if (const unsigned char* record = s.reader->next_in_place()) {
-    if (reinterpret_cast<uintptr_t>(record) & (s.record_alignment - 1)) [[unlikely]]
-      record = static_cast<const unsigned char*>(std::memcpy(s.record.data(), record, s.record.size()));
-    for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
-    return true;
-  }
+// The next record in place; false at the end of the input. Inline, since
+// every step of a raw source takes it; the end is out of line.
+inline bool Run::next_in_place(OpenSource& s) {
+  const unsigned char* record = s.reader->next_in_place();
+  if (!record) [[unlikely]]
+    return end_in_place(s);
+  if (reinterpret_cast<uintptr_t>(record) & (s.record_alignment - 1)) [[unlikely]]
+    record = static_cast<const unsigned char*>(std::memcpy(s.record.data(), record, s.record.size()));
+  for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
+  return true;
+}
+
+// At the end of the input the ports read their own buffers again, which
+// then hold the last record as a copied source leaves it.
+bool Run::end_in_place(OpenSource& s) {
   if (const unsigned char* last = s.reader->last_record()) {
     std::memcpy(s.into, last, s.record.size());
     if (s.into == s.record.data()) give_record(s);
@@ -364,8 +372,8 @@ bool Run::step() {
     StepRunning running;
     engine_.step();
   }
-  write_sinks();
-  for (auto& s : sources_) s->reader->mark_used();
+  if (!sinks_.empty()) write_sinks();
+  for (RecordReader* r : keeping_) r->mark_used();
   for (const StepObserver& o : observers_) o(*this);
   return true;
 }

@@ -96,6 +96,7 @@ class Run {
   void check_files() const;
   void read_in_place(OpenSource& open, const Source& s);
   bool next_in_place(OpenSource& s);
+  [[gnu::noinline, gnu::cold]] bool end_in_place(OpenSource& s);
   void give_record(OpenSource& s);
   bool read_sources();
   bool record_after_end(OpenSource& s);
@@ -112,6 +113,7 @@ class Run {
   std::vector<std::unique_ptr<OutputFile>> state_files_;  // by block; null for a block that saves none
   std::unique_ptr<OutputFile> coverage_file_;
   std::vector<BlockBytes> before_step_;  // of the blocks that save their state
+  std::vector<RecordReader*> keeping_;   // of the sources that keep the input no step used
   std::vector<StepObserver> observers_;
   std::vector<StepObserver> start_observers_;
 };
