@@ -23,7 +23,7 @@ constexpr double kHeaderDone = 3;  // countHeader once the header is complete
 
 }  // namespace
 
-void StreamSpans::append(int64_t first, int64_t length) {
+inline void StreamSpans::append(int64_t first, int64_t length) {
   length_ += length;
   if (count_ > 0 && first_[count_ - 1] + length_of_[count_ - 1] == first) {
     length_of_[count_ - 1] += length;
@@ -38,7 +38,7 @@ void StreamSpans::append(int64_t first, int64_t length) {
   length_of_[count_++] = length;
 }
 
-void StreamSpans::keep_head(int64_t length) {
+inline void StreamSpans::keep_head(int64_t length) {
   while (length_ > length && count_ > 0) {
     int64_t cut = std::min(length_ - length, length_of_[count_ - 1]);
     length_of_[count_ - 1] -= cut;
@@ -47,7 +47,7 @@ void StreamSpans::keep_head(int64_t length) {
   }
 }
 
-void StreamSpans::keep_tail(int64_t length) {
+inline void StreamSpans::keep_tail(int64_t length) {
   if (count_ > 0 && length <= length_of_[count_ - 1]) {  // the last run holds them all
     first_[0] = first_[count_ - 1] + length_of_[count_ - 1] - length;
     length_of_[0] = length_ = length;
@@ -67,7 +67,7 @@ void StreamSpans::keep_tail(int64_t length) {
   count_ -= first;
 }
 
-int64_t StreamSpans::offset_at(int64_t position) const {
+inline int64_t StreamSpans::offset_at(int64_t position) const {
   if (count_ == 0) return position - 1;
   if (position < 1) return first_[0] + position - 1;
   int64_t at = position - 1;
@@ -134,7 +134,7 @@ inline bool FrameCompletion::completed(const Variables& after) const {
 // last countBuffer bytes it scanned; a step that completes a header with at
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
-inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
+[[gnu::always_inline]] inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
   bool header_done = !done && after.countHeader == kHeaderDone && before_.countHeader != kHeaderDone;
   if (!done && !header_done && spans_.length() == carried_ && spans_.takes_run_after(chunk_offset_))
     return;  // the chunk goes in and out again: the carried bytes stay as they were
