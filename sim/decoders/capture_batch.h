@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
+
+#include "sim/decoders/link_format.h"
 
 namespace sim {
 
@@ -37,7 +40,15 @@ class FrameBatch {
   enum class Payloads { kept, dropped };
   explicit FrameBatch(const CaptureBatchCallback& deliver, Payloads payloads = Payloads::kept);
   // A frame just completed: numbered on from the last; its bytes are copied.
-  void add(long step, int64_t offset, const uint8_t* payload, const double* values);
+  // Inline, since a capture adds a frame at almost every step.
+  void add(long step, int64_t offset, const uint8_t* payload, const double* values) {
+    uint8_t* p = payloads_ ? payloads_.get() + count_ * kPayloadBytes : nullptr;
+    double* v = values_.get() + count_ * kFrameValues;
+    if (p) std::memcpy(p, payload, kPayloadBytes);
+    std::memcpy(v, values, kFrameValues * sizeof(double));
+    frames_[count_] = {++number_, step, offset, p, v};
+    if (++count_ == kFrames) hand_over();
+  }
   // The frames gathered, if any, to the callback.
   void hand_over();
   long frames() const { return number_; }

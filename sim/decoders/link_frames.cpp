@@ -104,15 +104,16 @@ template <class Frames>
 CaptureSummary decode_into(Module& module, std::FILE* in, const std::string& name, bool flush, Frames& frames) {
   Run run(module, capture_model(in, name, flush));
   const Block& assembler = run.block("assembler");
-  const Block& decoder = run.block("decoder");
   FrameCompletion detector(assembler);
+  // The ports' buffers stay where the blocks were made with them.
+  const auto* payload = static_cast<const uint8_t*>(assembler.output(1));
+  const auto* values = static_cast<const double*>(run.block("decoder").output(1));
   int64_t last_frame_end = 0;
   run.add_start_observer([&detector](const Run&) { detector.before_step(); });
   run.add_observer([&](const Run& r) {
     if (!detector.after_step()) return;
     last_frame_end = detector.frame_offset() + kFrameBytes;
-    frames.add(r.steps(), detector.frame_offset(), static_cast<const uint8_t*>(assembler.output(1)),
-               static_cast<const double*>(decoder.output(1)));
+    frames.add(r.steps(), detector.frame_offset(), payload, values);
   });
   CaptureSummary summary;
   summary.outcome = run_to_end(run);
