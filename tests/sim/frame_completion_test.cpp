@@ -131,6 +131,36 @@ TEST_F(FrameCompletionTest, AgreesWithTheChartOnBytesHeavyInHeaderBytesAndOnAnId
   EXPECT_EQ(compare(streams_.idle(100)), 100);
 }
 
+// A completed frame's offset is that of its header: its payload's first byte
+// (the one the chart put out first) stands three bytes after it in the
+// stream, and each payload begins after the one before it ends. Over frames,
+// repeats, noise and split headers, and bytes heavy in header bytes.
+TEST_F(FrameCompletionTest, GivesEachFrameTheOffsetWhereItsPayloadBeginsInTheStream) {
+  restart();
+  Bytes stream = streams_.framed(3000);
+  Bytes heavy = streams_.header_heavy(2000);
+  stream.insert(stream.end(), heavy.begin(), heavy.end());
+  detector_->before_step();
+  long frames = 0;
+  int64_t last = -1;
+  for (size_t at = 0; at + kChunkBytes <= stream.size() && !HasFailure(); at += kChunkBytes) {
+    std::memcpy(block_->input(0), stream.data() + at, kChunkBytes);
+    engine().step();
+    if (!detector_->after_step()) continue;
+    int64_t offset = detector_->frame_offset();
+    ASSERT_GE(offset, 0) << "step " << at / kChunkBytes + 1;
+    ASSERT_LT(offset + 3, static_cast<int64_t>(at + kChunkBytes));
+    EXPECT_EQ(stream[static_cast<size_t>(offset) + 3], *static_cast<const uint8_t*>(block_->output(1)))
+        << "step " << at / kChunkBytes + 1;
+    if (last >= 0) {
+      EXPECT_GE(offset, last + 80) << "step " << at / kChunkBytes + 1;
+    }
+    last = offset;
+    ++frames;
+  }
+  EXPECT_GT(frames, 600) << "the stream holds frames";
+}
+
 // States that only a snapshot or the debugger gives: counters that are not
 // whole numbers, out of their range or NaN, and variables not yet given a
 // value, set now and then between the steps of a stream of frames, an idle
