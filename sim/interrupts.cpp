@@ -12,11 +12,9 @@ namespace {
 
 constexpr unsigned kSecondsBeforeForcing = 1;
 
-volatile sig_atomic_t requests = 0;  // Ctrl-C since the last clear
-
 void on_interrupt(int) {
-  int before = requests;
-  requests = before + 1;
+  int before = interrupt_requests;
+  interrupt_requests = before + 1;
   if (before > 0) host::request_user_interrupt();
   else alarm(kSecondsBeforeForcing);
 }
@@ -35,6 +33,7 @@ void handle(int signal, void (*handler)(int)) {
 
 }  // namespace
 
+volatile sig_atomic_t interrupt_requests = 0;
 volatile sig_atomic_t step_running = 0;
 
 void install_interrupt_handler() {
@@ -42,11 +41,9 @@ void install_interrupt_handler() {
   handle(SIGALRM, on_alarm);
 }
 
-bool interrupt_requested() { return requests > 0 || host::user_interrupt_pending(); }
-
 void clear_interrupt() {
   alarm(0);
-  requests = 0;
+  interrupt_requests = 0;
   host::clear_user_interrupt();
 }
 
