@@ -39,6 +39,16 @@ TEST_F(Interrupts, TheFirstAsksTheRunToEndAndTheSecondInterruptsTheChart) {
   EXPECT_FALSE(host::user_interrupt_pending());
 }
 
+// The host's user interrupt waiting (raised by the alarm, or by a host of
+// its own) ends the run as a Ctrl-C does, until it is cleared.
+TEST_F(Interrupts, TheHostsWaitingInterruptAloneAsksTheRunToEnd) {
+  host::request_user_interrupt();
+  EXPECT_TRUE(sim::interrupt_requested());
+  sim::clear_interrupt();
+  EXPECT_FALSE(sim::interrupt_requested());
+  EXPECT_FALSE(host::user_interrupt_pending());
+}
+
 TEST_F(Interrupts, AStepStillRunningAfterTheFirstIsInterruptedByTheAlarm) {
   sim::StepRunning running;
   raise(SIGINT);
