@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 
 namespace sim {

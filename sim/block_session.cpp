@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 #include "sim/runtime_checks.h"
 

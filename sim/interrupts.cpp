@@ -1,3 +1,4 @@
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 
 #include <unistd.h>

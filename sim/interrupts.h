@@ -6,20 +6,13 @@
 
 #include <csignal>
 
-#include "sf_runtime.h"
-
 namespace sim {
 
 // Installs the handlers of SIGINT and of the one-second alarm, without
 // SA_RESTART, so that a blocked read returns.
 void install_interrupt_handler();
-// Ctrl-C since the last clear.
-extern volatile sig_atomic_t interrupt_requests;
+// (Whether the user asked the run to end: sim/interrupt_request.h.)
 
-// Whether the user asked the run to end: a Ctrl-C, or the host's user
-// interrupt waiting. Inline, two loads and one test, since a run asks it
-// before every step.
-inline bool interrupt_requested() { return (interrupt_requests | sf_switches.interrupt_requested) != 0; }
 // Forgets the request (and the host's interrupt, and a pending alarm).
 void clear_interrupt();
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "sim/csv_format.h"
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 #include "sim/output_file.h"
 #include "sim/write_failure.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sim/chart_catalog.h"
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 #include "sim/run.h"
 

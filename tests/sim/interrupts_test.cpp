@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "host/runtime/runtime_state.h"
+#include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
 
 namespace {
