@@ -31,9 +31,8 @@ uint64_t last_dwork_registration = 0;  // across all blocks, so no two registrat
 // A new registration of the block's work vectors, and the table a step
 // reads of them.
 void register_work_vectors(SimStruct* S) {
-  S->dwork_registration = ++last_dwork_registration;
   S->tables.dwork = {static_cast<int>(S->dwork_data.size()), S->dwork_data.data(), S->dwork_shapes.data(),
-                     S->dwork_registration};
+                     ++last_dwork_registration};
 }
 
 }  // namespace

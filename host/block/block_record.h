@@ -74,7 +74,6 @@ struct SimStruct_tag {
   std::vector<host::WorkVector> dwork;
   std::vector<void*> dwork_data;            // each work vector's data, once allocated
   std::vector<ssDWorkShape> dwork_shapes;   // and its type and width, beside it
-  uint64_t dwork_registration = 0;          // unique to each registration or allocation of them; never 0
   void* user_data = nullptr;
   std::string error_status;
   bool has_error = false;

@@ -79,7 +79,7 @@ inline int64_t StreamSpans::offset_at(int64_t position) const {
 }
 
 FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
-    : block_(assembler), registration_now_(assembler.record()->dwork_registration), chunk_offset_(first_offset) {}
+    : block_(assembler), registration_now_(assembler.record()->tables.dwork.registration), chunk_offset_(first_offset) {}
 
 // The variables' places in the block's work vectors, looked up again only
 // when those were registered or allocated anew.
