@@ -46,21 +46,23 @@ std::vector<unsigned char> capture_bytes() {
   return s;
 }
 
-// The capture's file, written once per benchmark process and removed at its exit.
+// The capture's file, written once per benchmark process. It is unlinked as
+// soon as it is written and reached through the process's own descriptor,
+// so it goes with the process however that ends (a benchmark killed or
+// interrupted included); the commands the pipe benchmark starts open it
+// by the same path.
 const std::string& capture_file() {
   static std::string path = [] {
     const char* folder = std::getenv("TMPDIR");
     std::string name = std::string(folder && *folder ? folder : "/tmp") + "/brimlow-capture-XXXXXX";
     int fd = mkstemp(name.data());
+    if (fd >= 0) unlink(name.c_str());
     std::vector<unsigned char> bytes = capture_bytes();
-    bool written = fd >= 0 && write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    if (fd >= 0) close(fd);
-    if (!written) {
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       std::fprintf(stderr, "cannot write the benchmark's capture %s\n", name.c_str());
       std::exit(1);
     }
-    std::atexit([] { std::remove(capture_file().c_str()); });
-    return name;
+    return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
   }();
   return path;
 }
