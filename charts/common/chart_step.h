@@ -158,7 +158,7 @@ class LoopPolls {
   template <class BeforeSlow>
   bool poll(BeforeSlow before_slow) {
     ++passes_;
-    if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED)) {
+    if (sf_poll_due()) {
       sf_switches.polls += passes_ - handed_;
       handed_ = passes_;
       before_slow();

@@ -66,21 +66,33 @@ typedef struct sf_runtime_switches {
   void* listener;                    // the debugger attached, or none
   bool coverage;                     // the coverage recorder records
   bool checks;                       // the run-time's checks act
-  volatile int interrupt_requested;  // a user interrupt (Ctrl-C) waits
-  int drawnow_due;                   // "drawnow" may be due; set by the host's timer thread, read atomically
-  long polls;                        // interrupt polls made, counted inline
+  // The two reasons for a poll's slow road, side by side in one aligned
+  // word, so that a poll reads both in one load (sf_poll_due).
+  union {
+    struct {
+      volatile int interrupt_requested;  // a user interrupt (Ctrl-C) waits
+      int drawnow_due;                   // "drawnow" may be due; set by the host's timer thread, read atomically
+    };
+    uint64_t poll_due;  // not zero while either is raised; only read
+  };
+  long polls;  // interrupt polls made, counted inline
 } sf_runtime_switches;
 extern sf_runtime_switches sf_switches;
+
+// Whether a poll is to take the slow road: a user interrupt waits or
+// "drawnow" may be due. Each is written on its own (the interrupt by the
+// host, drawnow_due atomically by its timer thread); the word holding both
+// is read at once, atomically, so neither write is missed or torn.
+static inline bool sf_poll_due(void) { return __atomic_load_n(&sf_switches.poll_due, __ATOMIC_RELAXED) != 0; }
 
 // ---- interrupt poll ----
 // Each 0.3 s of processor time runs "drawnow"; a pending user interrupt
 // stops. A timer of the host raises drawnow_due when the time has come,
-// so a poll is a count, two loads and a test inline.
+// so a poll is a count, one load and a test inline.
 void sf_interrupt_poll_slow(SimStruct* S);
 static inline void sf_interrupt_poll(SimStruct* S) {
   ++sf_switches.polls;
-  if (sf_switches.interrupt_requested | __atomic_load_n(&sf_switches.drawnow_due, __ATOMIC_RELAXED))
-    sf_interrupt_poll_slow(S);
+  if (sf_poll_due()) sf_interrupt_poll_slow(S);
 }
 
 // ---- debugger hooks: call only when sf_debugger_listening() ----

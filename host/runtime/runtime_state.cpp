@@ -1,6 +1,6 @@
 #include "host/runtime/runtime_state.h"
 
-sf_runtime_switches sf_switches = {nullptr, false, true, 0, 1, 0};  // the first poll makes the drawnow timer
+sf_runtime_switches sf_switches = {nullptr, false, true, {{0, 1}}, 0};  // the first poll makes the drawnow timer
 
 #include <csignal>
 
