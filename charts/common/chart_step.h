@@ -28,6 +28,11 @@ struct Step {
   const void* derived = nullptr;  // the block's derived constants, when its chart has them
   void* const* outputs = nullptr;  // each output port's buffer, located once per step
   int output_count = 0;
+  // What a body's quiet road last stored back of its counters, as their
+  // bits, so that the next step can know them by one compare. Nothing is
+  // taken from it unless the work vectors still hold these very bits; zero
+  // bits (+0) are a whole number of every range, so a new record is sound.
+  mutable std::array<uint64_t, 3> held_bits{};
 
   template <class T>
   T* work(int index) const {

@@ -76,10 +76,17 @@ struct Variables {
 // vectors before a slow poll, when a stop unwinds the step, and when the
 // step ends; after a slow poll they are read again, and when they no
 // longer fit, the step goes on in place and nothing held is stored.
+//
+// What they went back as is noted in the step record (Step::held_bits):
+// work vectors that still hold those bits hold whole numbers in range, so
+// the usual step knows its counters by one compare of the three and
+// converts them; any other bits (a snapshot restored, a debugger's value,
+// the road in place) take the full test.
 struct HeldVariables {
   using Number = int32_t;
   explicit HeldVariables(const Step& s)
-      : count_at(persistent<kDefinition, kCount>(s).value),
+      : held_bits(s.held_bits.data()),
+        count_at(persistent<kDefinition, kCount>(s).value),
         countHeader_at(persistent<kDefinition, kCountHeader>(s).value),
         countBuffer_at(persistent<kDefinition, kCountBuffer>(s).value),
         frame(persistent<kDefinition, kFrame>(s).value),
@@ -95,14 +102,28 @@ struct HeldVariables {
 
   // All three are read and tested at once: one branch for the three.
   bool load() {
+    uint64_t a = std::bit_cast<uint64_t>(*count_at), b = std::bit_cast<uint64_t>(*countHeader_at),
+             c = std::bit_cast<uint64_t>(*countBuffer_at);
+    if (((a ^ held_bits[0]) | (b ^ held_bits[1]) | (c ^ held_bits[2])) == 0) [[likely]] {
+      count = static_cast<int32_t>(std::bit_cast<double>(a));
+      countHeader = static_cast<int32_t>(std::bit_cast<double>(b));
+      countBuffer = static_cast<int32_t>(std::bit_cast<double>(c));
+      return true;
+    }
     return whole_in(*count_at, kPayloadLength, count) & whole_in(*countHeader_at, kHeaderComplete, countHeader) &
            whole_in(*countBuffer_at, kBufferLength, countBuffer);
   }
   void store() {
     if (!holding) return;
-    *count_at = count;
-    *countHeader_at = countHeader;
-    *countBuffer_at = countBuffer;
+    store_noted(count_at, count, 0);
+    store_noted(countHeader_at, countHeader, 1);
+    store_noted(countBuffer_at, countBuffer, 2);
+  }
+  // A whole number in its range goes back, its bits noted.
+  void store_noted(double* at, int32_t value, int k) {
+    double d = value;
+    *at = d;
+    held_bits[k] = std::bit_cast<uint64_t>(d);
   }
   bool reload() {
     chunk_intact = false;
@@ -138,7 +159,8 @@ struct HeldVariables {
   }
   bool payload_put_out() const { return put_out; }
 
-  double* const count_at;  // the counters' work vectors
+  uint64_t* const held_bits;  // the step record's note of what the counters went back as
+  double* const count_at;     // the counters' work vectors
   double* const countHeader_at;
   double* const countBuffer_at;
   bool holding = false;
