@@ -144,20 +144,38 @@ struct HeldVariables {
   // Held, the counters passed the append's check, so bytesToRead is at
   // most 200: every check from here to the step's end passes, no poll comes
   // between, and the frame is put out, kept as lastFrame and cleared. So
-  // the payload goes to the output at once and from there to lastFrame (a
-  // second read of the buffer would wait again on the append's stores),
-  // and frame, which nothing reads in between, is cleared where the frame
-  // is put out.
+  // the payload is read once and goes to the output and to lastFrame at
+  // once (a second read of the buffer would wait again on the append's
+  // stores, and one of the output would wait on its own), and frame, which
+  // nothing reads in between, is cleared where the frame is put out.
   void take_payload(const Step& s, Number i) {
     if (i >= 0 && i <= kBufferLength - kPayloadLength) {
-      std::memcpy(frameOut, buffer + i, kPayloadLength);
-      std::memcpy(lastFrame, frameOut, kPayloadLength);
+      put_payload(buffer + i);
       put_out = true;
       return;
     }
     take_frame(s, frame, buffer, i);
   }
   bool payload_put_out() const { return put_out; }
+  // The 80 bytes at `from` to frameOut and lastFrame, read once in five
+  // 16-byte parts held in registers.
+  void put_payload(const uint8_t* from) {
+    using Part = uint8_t __attribute__((vector_size(16)));
+    static_assert(kPayloadLength == 5 * sizeof(Part));
+    Part p0, p1, p2, p3, p4;
+    std::memcpy(&p0, from, 16);
+    std::memcpy(&p1, from + 16, 16);
+    std::memcpy(&p2, from + 32, 16);
+    std::memcpy(&p3, from + 48, 16);
+    std::memcpy(&p4, from + 64, 16);
+    for (uint8_t* to : {frameOut, lastFrame}) {
+      std::memcpy(to, &p0, 16);
+      std::memcpy(to + 16, &p1, 16);
+      std::memcpy(to + 32, &p2, 16);
+      std::memcpy(to + 48, &p3, 16);
+      std::memcpy(to + 64, &p4, 16);
+    }
+  }
 
   uint64_t* const held_bits;  // the step record's note of what the counters went back as
   double* const count_at;     // the counters' work vectors
