@@ -128,6 +128,51 @@ TEST_F(StreamAssemblerRoads, RestoredCountersLeaveTheSameBytesOnEveryRoad) {
   EXPECT_TRUE(ran) << "some cases run a step through";
 }
 
+// A quiet step knows its counters by the bits it stored back last. A quiet
+// step leaves a header complete with 76 payload bytes taken (count 76,
+// countHeader 3, countBuffer 0); then one counter is set as a snapshot or a
+// debugger could leave it, the other two still as that step stored them,
+// and the next steps, quiet or heard, stop alike and leave every byte of
+// the block alike.
+TEST_F(StreamAssemblerRoads, AQuietStepTakesACounterSetSinceTheLastQuietStepAsTheBlockHoldsIt) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    int index;
+    double value;
+  } settings[] = {{kCount, 75.5},         {kCount, -0.0},        {kCount, 81},          {kCount, nan},
+                  {kCount, 1e9},          {kCount, 76},          {kCountHeader, 2.5},   {kCountHeader, 4},
+                  {kCountHeader, -0.0},   {kCountHeader, nan},   {kCountBuffer, 0.5},   {kCountBuffer, -0.0},
+                  {kCountBuffer, 201},    {kCountBuffer, 117.5}, {kCountBuffer, -1}};
+  const Bytes begun = chunk_of({0, 0, 0, 0, kHeaderMark, kHeaderMark, kHeaderEnd}, payload());
+  const Bytes chunks[] = {chunk_of({}, payload()), chunk_of({kHeaderMark, kHeaderMark, kHeaderEnd}, payload())};
+  bool stopped = false, ran = false;
+  for (const auto& setting : settings) {
+    SCOPED_TRACE("work vector " + std::to_string(setting.index) + " set to " + std::to_string(setting.value));
+    Outcome roads[2];
+    for (bool heard : {false, true}) {
+      sim::Block& b = fresh_block();
+      ASSERT_EQ(step(b, begun), "");
+      ASSERT_EQ(number(b, kCount), 76);
+      ASSERT_EQ(number(b, kCountHeader), 3);
+      ASSERT_EQ(number(b, kCountBuffer), 0);
+      number(b, setting.index) = setting.value;
+      listen(heard);
+      for (const Bytes& chunk : chunks) {
+        roads[heard].stops.push_back(step(b, chunk));
+        roads[heard].states.push_back(block_bytes(b));
+      }
+      listen(false);
+    }
+    for (size_t k = 0; k < roads[0].stops.size(); ++k) {
+      EXPECT_EQ(roads[0].stops[k], roads[1].stops[k]) << "step " << k + 1;
+      EXPECT_EQ(roads[0].states[k], roads[1].states[k]) << "the block's bytes after step " << k + 1;
+      (roads[0].stops[k].empty() ? ran : stopped) = true;
+    }
+  }
+  EXPECT_TRUE(stopped) << "some settings stop a step";
+  EXPECT_TRUE(ran) << "some settings let a step run through";
+}
+
 // Position 1 is the first header byte; the user interrupt waiting stops the
 // step at the poll after it, with countHeader 1 as that position's
 // statements left it and the chunk appended.
