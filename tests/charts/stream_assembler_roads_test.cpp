@@ -145,32 +145,33 @@ TEST_F(StreamAssemblerRoads, AQuietStepTakesACounterSetSinceTheLastQuietStepAsTh
                   {kCountBuffer, 201},    {kCountBuffer, 117.5}, {kCountBuffer, -1}};
   const Bytes begun = chunk_of({0, 0, 0, 0, kHeaderMark, kHeaderMark, kHeaderEnd}, payload());
   const Bytes chunks[] = {chunk_of({}, payload()), chunk_of({kHeaderMark, kHeaderMark, kHeaderEnd}, payload())};
-  bool stopped = false, ran = false;
+  int stops = 0;
   for (const auto& setting : settings) {
     SCOPED_TRACE("work vector " + std::to_string(setting.index) + " set to " + std::to_string(setting.value));
-    Outcome roads[2];
-    for (bool heard : {false, true}) {
+    // The block's stops and bytes after each chunk, the setting's steps on one road.
+    auto road = [&](bool heard) {
+      Outcome o;
       sim::Block& b = fresh_block();
-      ASSERT_EQ(step(b, begun), "");
-      ASSERT_EQ(number(b, kCount), 76);
-      ASSERT_EQ(number(b, kCountHeader), 3);
-      ASSERT_EQ(number(b, kCountBuffer), 0);
+      EXPECT_EQ(step(b, begun), "");
+      EXPECT_EQ(number(b, kCount), 76);
+      EXPECT_EQ(number(b, kCountHeader), 3);
+      EXPECT_EQ(number(b, kCountBuffer), 0);
       number(b, setting.index) = setting.value;
       listen(heard);
       for (const Bytes& chunk : chunks) {
-        roads[heard].stops.push_back(step(b, chunk));
-        roads[heard].states.push_back(block_bytes(b));
+        o.stops.push_back(step(b, chunk));
+        o.states.push_back(block_bytes(b));
       }
       listen(false);
-    }
-    for (size_t k = 0; k < roads[0].stops.size(); ++k) {
-      EXPECT_EQ(roads[0].stops[k], roads[1].stops[k]) << "step " << k + 1;
-      EXPECT_EQ(roads[0].states[k], roads[1].states[k]) << "the block's bytes after step " << k + 1;
-      (roads[0].stops[k].empty() ? ran : stopped) = true;
-    }
+      return o;
+    };
+    const Outcome quiet = road(false), heard = road(true);
+    EXPECT_EQ(quiet.stops, heard.stops);
+    for (size_t k = 0; k < quiet.states.size(); ++k) EXPECT_EQ(quiet.states[k], heard.states[k]) << "after step " << k + 1;
+    stops += !quiet.stops.front().empty();
   }
-  EXPECT_TRUE(stopped) << "some settings stop a step";
-  EXPECT_TRUE(ran) << "some settings let a step run through";
+  EXPECT_GT(stops, 0) << "some settings stop a step";
+  EXPECT_LT(stops, static_cast<int>(std::size(settings))) << "some settings let a step run through";
 }
 
 // Position 1 is the first header byte; the user interrupt waiting stops the
