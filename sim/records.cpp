@@ -253,7 +253,8 @@ std::vector<size_t> port_bytes(const RecordLayout& layout) {
 }  // namespace
 
 RecordWriter::RecordWriter(std::FILE* out, std::string name, RecordFormat format, RecordLayout layout)
-    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {
+    : out_(out), name_(std::move(name)), format_(format), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)),
+      record_bytes_(layout_.bytes()) {
   if (format_ != RecordFormat::csv) return;
   line_.text(kStepColumn).text(kTimeColumn);
   for (const std::string& column : column_names(layout_.ports)) line_.text(column);
@@ -271,7 +272,8 @@ void RecordWriter::write(const unsigned char* record, long step, double time) {
 }
 
 RecordWriter::RecordWriter(std::vector<unsigned char>& data, RecordLayout layout)
-    : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)) {}
+    : data_(&data), format_(RecordFormat::raw), layout_(std::move(layout)), port_bytes_(port_bytes(layout_)),
+      record_bytes_(layout_.bytes()) {}
 
 // Bytes that do not fit beside those kept: the kept ones go out first,
 // then these are kept, or written at once when they fill a block alone.

@@ -157,6 +157,23 @@ class RecordWriter {
     ++records_;
     for (size_t k = 0; k < port_bytes_.size(); ++k) put(ports[k], port_bytes_[k]);
   }
+  // One raw record appended inline to the bytes kept for a staged stream,
+  // when it fits beside them: each port's elements from its own buffer.
+  // False, with nothing written, for a record that must go through
+  // write(): csv, bytes in memory, a stream not staged, or a full stage.
+  bool append(const void* const* ports) {
+    if (staged_ + record_bytes_ >= append_end_) [[unlikely]]
+      return false;
+    unsigned char* at = stage_.get() + staged_;
+    staged_ += record_bytes_;
+    bytes_ += record_bytes_;
+    ++records_;
+    for (size_t n : port_bytes_) {
+      copy_bytes(at, static_cast<const unsigned char*>(*ports++), n);
+      at += n;
+    }
+    return true;
+  }
   // One record whose ports lie one after another.
   void write(const unsigned char* record, long step, double time);
   const RecordLayout& layout() const { return layout_; }
@@ -171,11 +188,30 @@ class RecordWriter {
     stage_ = std::make_unique_for_overwrite<unsigned char[]>(bytes);
     stage_limit_ = bytes;
     staged_raw_ = format_ == RecordFormat::raw && !data_;
+    append_end_ = staged_raw_ ? stage_limit_ + 1 : 0;
   }
   // Writes the bytes kept to the stream and flushes it.
   void flush();
 
  private:
+  // A port's bytes without a call: 16 at a time, the last 16 over what the
+  // loop left (a narrower port in two moves that may overlap).
+  static void copy_bytes(unsigned char* to, const unsigned char* from, size_t n) {
+    if (n >= 16) [[likely]] {
+      for (size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+      std::memcpy(to, from, 8);
+      std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(to, from, 4);
+      std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
   void put(const void* bytes, size_t n) {
     bytes_ += n;
     if (staged_ + n > stage_limit_ || !stage_) return put_past_stage(bytes, n);
@@ -193,6 +229,8 @@ class RecordWriter {
   RecordFormat format_;
   RecordLayout layout_;
   std::vector<size_t> port_bytes_;  // of each port of the layout
+  size_t record_bytes_;             // of a raw record: the ports' bytes together
+  size_t append_end_ = 0;           // append() takes a record while the stage would end before this
   std::vector<const void*> record_ports_;  // where each port lies in a record written whole
   std::unique_ptr<unsigned char[]> stage_;  // bytes kept for the stream
   size_t staged_ = 0, stage_limit_ = 0;

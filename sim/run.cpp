@@ -359,10 +359,18 @@ bool Run::read_sources() {
   return more;
 }
 
+// A raw record to a staged stream is appended inline; any other record
+// goes the whole way.
 void Run::write_sinks() {
+  for (auto& s : sinks_)
+    if (!s->writer->append(s->ports.data())) [[unlikely]]
+      write_sink(*s);
+}
+
+void Run::write_sink(OpenSink& s) {
   // The time at which the step ran, as the blocks saw it.
   double time = static_cast<double>(engine_.steps() - 1) * model_.sample_time;
-  for (auto& s : sinks_) s->writer->write(s->ports, engine_.steps(), time);
+  s.writer->write(s.ports, engine_.steps(), time);
 }
 
 bool Run::step() {

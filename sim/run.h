@@ -101,6 +101,7 @@ class Run {
   bool read_sources();
   bool record_after_end(OpenSource& s);
   void write_sinks();
+  [[gnu::noinline]] void write_sink(OpenSink& s);
   OpenSource* source_kept_by(size_t block) const;
   std::string save_state(size_t block, bool interrupted, bool ended_early);
   std::string saved_state_note(size_t block, const OpenSource* source, size_t kept, uint64_t read) const;

@@ -90,4 +90,84 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"MemoryOnePartStage", memory_stream, 1 << 16, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Records appended inline, each port's bytes from its own buffer: ports of
+// byte widths that leave every tail of a copy 16 bytes at a time, and
+// stages filled many times over, so that some records find the stage full
+// and go through write() instead.
+struct Appended {
+  const char* name;
+  std::vector<int> widths;  // of each port, in bytes
+  size_t stage;
+  int records;
+};
+
+class AppendedRecords : public ::testing::TestWithParam<Appended> {};
+
+TEST_P(AppendedRecords, ReachTheStreamAsWritten) {
+  const Appended& c = GetParam();
+  sim::RecordLayout layout;
+  for (int w : c.widths) layout.ports.push_back({"p", SS_UINT8, w});
+  std::vector<std::vector<unsigned char>> ports(c.widths.size());
+  std::vector<const void*> at;
+  for (size_t p = 0; p < ports.size(); ++p) {
+    ports[p].resize(static_cast<size_t>(c.widths[p]));
+    at.push_back(ports[p].data());
+  }
+  std::FILE* out = std::tmpfile();
+  std::string expected;
+  int appended = 0;
+  {
+    sim::RecordWriter writer(out, "stream", sim::RecordFormat::raw, layout);
+    writer.stage(c.stage);
+    for (int k = 0; k < c.records; ++k) {
+      for (size_t p = 0; p < ports.size(); ++p) {
+        for (size_t i = 0; i < ports[p].size(); ++i) ports[p][i] = static_cast<unsigned char>(k * 31 + p * 7 + i);
+        expected.append(ports[p].begin(), ports[p].end());
+      }
+      if (writer.append(at.data())) ++appended;
+      else writer.write(at, k + 1, k);
+    }
+    writer.flush();
+    EXPECT_EQ(writer.records(), static_cast<uint64_t>(c.records));
+    EXPECT_EQ(writer.bytes(), expected.size());
+  }
+  EXPECT_GT(appended, 0);
+  EXPECT_LT(appended, c.records);  // the stage was full now and then
+  std::rewind(out);
+  std::string shown;
+  for (int ch; (ch = std::fgetc(out)) != EOF;) shown.push_back(static_cast<char>(ch));
+  std::fclose(out);
+  EXPECT_EQ(shown, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, AppendedRecords,
+    ::testing::Values(Appended{"OneByte", {1}, 16, 50}, Appended{"SevenBytes", {7}, 64, 50},
+                      Appended{"EightBytes", {8}, 64, 50}, Appended{"FifteenBytes", {15}, 64, 50},
+                      Appended{"SixteenBytes", {16}, 64, 50}, Appended{"SeventeenBytes", {17}, 64, 50},
+                      Appended{"TwentyFiveBytes", {25}, 100, 50}, Appended{"AFrame", {80}, 1000, 100},
+                      Appended{"AChunk", {83}, 1000, 100}, Appended{"PortsOfUnlikeWidths", {3, 16, 9, 1}, 90, 60}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A record that is not raw to a staged stream is not appended: it stays
+// for write(), and nothing is counted.
+TEST(AppendedRecords, OnlyRawRecordsToAStagedStream) {
+  sim::RecordLayout layout = two_ports();
+  std::vector<unsigned char> r = record(1);
+  const void* at[] = {r.data(), r.data() + 3};
+  std::FILE* out = std::tmpfile();
+  std::vector<unsigned char> memory;
+  sim::RecordWriter csv(out, "csv", sim::RecordFormat::csv, layout);
+  csv.stage(1 << 16);
+  sim::RecordWriter unstaged(out, "unstaged", sim::RecordFormat::raw, layout);
+  sim::RecordWriter in_memory(memory, layout);
+  in_memory.stage(1 << 16);
+  for (sim::RecordWriter* w : {&csv, &unstaged, &in_memory}) {
+    EXPECT_FALSE(w->append(at));
+    EXPECT_EQ(w->records(), 0u);
+  }
+  EXPECT_TRUE(memory.empty());
+  std::fclose(out);
+}
+
 }  // namespace
