@@ -156,10 +156,8 @@ void Engine::initialise() {
   for (auto& b : blocks_) call(*b, SS_METHOD_INITIALIZE_CONDITIONS);
 }
 
-void Engine::step() {
+void Engine::step_in_full() {
   for (auto& b : blocks_) step_block(*b);
-  ++steps_;
-  time_ = static_cast<double>(steps_) * step_size_;
 }
 
 void Engine::terminate() {

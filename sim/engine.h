@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -121,8 +122,9 @@ class Engine {
   // initialises them: set work widths and start, then initialise conditions.
   void start_blocks();
   void initialise();
-  // One output step of every block, in the order they were added.
-  void step();
+  // One output step of every block, in the order they were added. Inline,
+  // so that a run's step loop reaches the module with no call of its own.
+  inline void step();
   // The steps done, and the time: steps times the step size.
   long steps() const { return steps_; }
   double time() const { return time_; }
@@ -155,7 +157,10 @@ class Engine {
   static void set_flag(Block& block, int flag);
   [[noreturn]] static void fail(const Block& block, const char* failure);
 
-  inline void step_block(Block& block);
+  // A step with a call observer attached, or in the test builds, where a
+  // step that writes its inputs is a host fault: each block through call().
+  __attribute__((noinline)) void step_in_full();
+  void step_block(Block& block);
   size_t position(const Block& block) const;
 
   Module& module_;
@@ -181,6 +186,26 @@ inline const char* Engine::call_module(Block& block, int flag) {
 inline void Engine::call(Block& block, int flag) {
   const char* failure = call_observer_ ? call_observed(block, flag) : call_module(block, flag);
   if (failure) [[unlikely]] fail(block, failure);
+}
+
+// Without a call observer, which no block method can attach, the observer
+// is tested once for the whole step rather than at each block.
+inline void Engine::step() {
+#ifdef NDEBUG
+  if (!call_observer_) [[likely]] {
+    for (const std::unique_ptr<Block>& owned : blocks_) {
+      Block& b = *owned;
+      for (const Block::Feed& f : b.feeds_) std::memcpy(f.to, f.from, f.bytes);
+      if (const char* failure = call_module(b, SS_METHOD_OUTPUTS)) [[unlikely]] fail(b, failure);
+    }
+  } else {
+    step_in_full();
+  }
+#else
+  step_in_full();
+#endif
+  ++steps_;
+  time_ = static_cast<double>(steps_) * step_size_;
 }
 
 // A command-road call: the answer in plhs[0] (owned by the caller, may be
