@@ -124,7 +124,7 @@ class Engine {
   void initialise();
   // One output step of every block, in the order they were added. Inline,
   // so that a run's step loop reaches the module with no call of its own.
-  inline void step();
+  __attribute__((always_inline)) inline void step();
   // The steps done, and the time: steps times the step size.
   long steps() const { return steps_; }
   double time() const { return time_; }
