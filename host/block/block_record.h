@@ -126,9 +126,12 @@ inline constexpr int kElementBytes[SS_TYPE_COUNT] = {8, 4, 1, 1, 2, 2, 4, 4, 1};
 // be pointed. Every pointing is checked, so a caller may point a port anew
 // at every step.
 [[noreturn]] void refuse_input_signal(const SimStruct* S, int port, const void* signal, DTypeId type, int width);
+// The input table has an entry for each input port, made with the block,
+// so its size is the port count at the cost of a shift, where the port
+// descriptions' would take a division.
 inline bool can_point_input(const SimStruct* S, int port, DTypeId type, int width) {
   auto p = static_cast<size_t>(port);
-  return is_block(S) && p < S->inputs.size() && S->inputs[p].direct_feedthrough && S->inputs[p].type == type &&
+  return is_block(S) && p < S->input_table.size() && S->inputs[p].direct_feedthrough && S->inputs[p].type == type &&
          S->inputs[p].width == width;
 }
 inline bool aligned_for(const void* signal, DTypeId type) {
