@@ -39,7 +39,8 @@ Block::Block(SimStruct* S)
       holder_{S},
       flag_(mxCreateDoubleScalar(0)),
       empty_(mxCreateDoubleMatrix_730(0, 0, mxREAL)),
-      prhs_{empty_.get(), empty_.get(), empty_.get(), flag_.get()} {
+      prhs_{empty_.get(), empty_.get(), empty_.get(), flag_.get()},
+      plhs_{reinterpret_cast<mxArray*>(S)} {
 #ifndef NDEBUG
   size_t bytes = 0;
   for (int p = 0; p < inputs(); ++p) bytes += input_bytes(p);

@@ -101,6 +101,7 @@ class Block {
   int flag_value_ = 0;      // what flag_ holds
   host::OwnedArray empty_;  // prhs[0..2]
   const mxArray* prhs_[4];  // the call's arguments: empty_ three times, then flag_
+  mxArray* plhs_[1];        // the block record, as every call of the block carries it
   bool started_ = false;
 };
 
@@ -177,8 +178,7 @@ inline const char* Engine::call_module(Block& block, int flag) {
   S->tables.time = time();
   S->has_error = false;  // the status text stays until a method sets another
   if (block.flag_value_ != flag) [[unlikely]] set_flag(block, flag);
-  mxArray* plhs[1] = {reinterpret_cast<mxArray*>(S)};
-  if (!host::call_mex_function(module_.entry(), -1, plhs, 4, block.prhs_).ok) [[unlikely]]
+  if (!host::call_mex_function(module_.entry(), -1, block.plhs_, 4, block.prhs_).ok) [[unlikely]]
     return host::last_error().c_str();
   return S->has_error ? S->error_status.c_str() : nullptr;
 }
