@@ -84,7 +84,7 @@ FrameCompletion::FrameCompletion(const Block& assembler, int64_t first_offset)
 // The variables' places in the block's work vectors, looked up again only
 // when those were registered or allocated anew.
 inline void FrameCompletion::find_work_vectors() {
-  if (registration_ != 0 && registration_now_ == registration_) return;
+  if (registration_now_ == registration_) return;  // registrations are numbered from 1
   ssDWorkTable table = ssGetDWorkTable(block_.record());
   if (table.count <= kBuffer + 1) throw std::logic_error(block_.path() + " holds no frame assembler's variables");
   auto at = [&table](int index) {
@@ -102,24 +102,25 @@ inline FrameCompletion::Variables FrameCompletion::variables() const {
 
 void FrameCompletion::before_step() {
   find_work_vectors();
-  begin_from(variables());
+  Variables start = variables();
+  begin_from(start);
   if (!primed_) {
     primed_ = true;
     if (carried_ > 0) spans_.append(chunk_offset_ - carried_, carried_);
-    if (continuing_) payload_start_ = chunk_offset_ - static_cast<int64_t>(before_.count);
+    if (continuing_) payload_start_ = chunk_offset_ - static_cast<int64_t>(start.count);
   }
 }
 
 // What a step that begins from these variables and the carried bytes is
 // to be judged by.
 inline void FrameCompletion::begin_from(const Variables& start) {
-  before_ = start;
   // The append puts the chunk behind the whole carried bytes; a count outside
   // 0 .. 117 stops the step.
-  double carried = before_.countBuffer;
+  double carried = start.countBuffer;
   carried_ = carried >= 0 && carried < kBufferLength - kLinkChunkBytes + 1 ? static_cast<int64_t>(carried) : 0;
-  from_rest_ = before_.countHeader == 0 && before_.count == 0;
-  continuing_ = before_.countHeader == kHeaderDone && before_.count < kPayloadBytes;
+  from_rest_ = start.countHeader == 0 && start.count == 0;
+  header_was_done_ = start.countHeader == kHeaderDone;
+  continuing_ = header_was_done_ && start.count < kPayloadBytes;
   carried_mark_ = from_rest_ && *buffer_set_ && carried_ > 0 &&
                   (buffer_[0] == kHeaderMark || std::memchr(buffer_, kHeaderMark, static_cast<size_t>(carried_)));
 }
@@ -135,7 +136,28 @@ inline bool FrameCompletion::completed(const Variables& after) const {
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
 [[gnu::always_inline]] inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
-  bool header_done = !done && after.countHeader == kHeaderDone && before_.countHeader != kHeaderDone;
+  bool header_done = !done && after.countHeader == kHeaderDone && !header_was_done_;
+  if (spans_.one_run_before(chunk_offset_)) {
+    // The scanned bytes are one run up to the chunk's end: the offset of
+    // position p is first + p - 1, and what is kept is a run again.
+    int64_t end = chunk_offset_ + kLinkChunkBytes;
+    int64_t scanned = spans_.length() + kLinkChunkBytes;
+    int64_t first = end - scanned;
+    if (done) {
+      int64_t kept = std::isfinite(after.countBuffer) ? static_cast<int64_t>(after.countBuffer) : 0;
+      kept = std::max<int64_t>(0, std::min(kept, scanned));
+      int64_t start = continuing_ ? payload_start_ : first + (scanned - kept) - kPayloadBytes;
+      frame_offset_ = start - kHeaderBytes;
+      spans_.set_run(end - kept, kept);
+    } else if (header_done) {
+      double begun = std::max(0.0, std::min(after.count, static_cast<double>(kPayloadBytes)));
+      payload_start_ = first + scanned - static_cast<int64_t>(begun);
+      spans_.clear();
+    } else {
+      spans_.set_run(first, std::min(carried_, scanned));  // the carried bytes, as they were
+    }
+    return;
+  }
   if (!done && !header_done && spans_.length() == carried_ && spans_.takes_run_after(chunk_offset_))
     return;  // the chunk goes in and out again: the carried bytes stay as they were
   spans_.append(chunk_offset_, kLinkChunkBytes);  // the bytes the step scanned

@@ -53,6 +53,16 @@ class StreamSpans {
   }
   // The offset of position p (1-based); positions outside follow on from the ends.
   int64_t offset_at(int64_t position) const;
+  // Whether they are one run, or none, that ends where `next` begins: on a
+  // link, where each step keeps the bytes after the payload it completed, the
+  // usual case, in which every position's offset follows from the run's end.
+  bool one_run_before(int64_t next) const { return count_ == 0 || (count_ == 1 && first_[0] + length_ == next); }
+  // Makes them the one run of `length` bytes from `first` (none if 0).
+  void set_run(int64_t first, int64_t length) {
+    first_[0] = first;
+    length_of_[0] = length_ = length;
+    count_ = length > 0 ? 1 : 0;
+  }
 
  private:
   // A buffer of 200 bytes built from 83-byte chunks holds at most four runs.
@@ -88,8 +98,12 @@ class FrameCompletion {
   struct VariableAt {
     const double* value = nullptr;
     const bool* set = nullptr;
-    // As the step reads it: an empty one is 0.
-    double read() const { return *set ? *value : 0.0; }
+    // As the step reads it: an empty one is 0. The value is loaded either
+    // way (its place is always there), so its load need not wait on the flag.
+    double read() const {
+      double v = *value;
+      return *set ? v : 0.0;
+    }
   };
   Variables variables() const;
   void find_work_vectors();
@@ -99,17 +113,17 @@ class FrameCompletion {
 
   const Block& block_;
   const uint64_t& registration_now_;  // the block's work-vector registration
-  uint64_t registration_ = 0;         // of the variables' places below
+  uint64_t registration_ = 0;         // of the variables' places below (0: none yet)
   VariableAt count_, count_header_, count_buffer_;
   const unsigned char* buffer_ = nullptr;
   const bool* buffer_set_ = nullptr;
   int64_t chunk_offset_;       // of the chunk the coming (or last) step takes
   bool primed_ = false;        // the spans hold the carried bytes
-  Variables before_{};
   int64_t carried_ = 0;        // carried bytes the step scans before its chunk
   bool from_rest_ = false;     // the step began in header state 0 with count 0
   bool carried_mark_ = false;  // ... and a 171 among the carried bytes
   bool continuing_ = false;    // the step began with a payload under way
+  bool header_was_done_ = false;  // the step began with countHeader 3
   StreamSpans spans_;
   int64_t payload_start_ = 0;  // of the payload under way
   int64_t frame_offset_ = -1;

@@ -4,6 +4,7 @@
 // ("count == sizePayload") has outcome true in that step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -159,6 +160,111 @@ TEST_F(FrameCompletionTest, GivesEachFrameTheOffsetWhereItsPayloadBeginsInTheStr
     ++frames;
   }
   EXPECT_GT(frames, 600) << "the stream holds frames";
+}
+
+// Streams laid out piece by piece, with each frame's offset noted as it goes
+// in and payloads free of header bytes, so that the frames are exactly those
+// laid: each completed frame has its noted offset and its payload, whether
+// the bytes the chart carries are one run that every chunk follows on from
+// (frames back to back, a stray byte between frames, a header split over two
+// chunks), or runs that a chunk does not follow on from (the chart scans idle
+// bytes, keeps what it carried and drops the chunk), and from bytes a
+// restored state carries in its buffer or in its payload under way (negative
+// offsets).
+struct LaidFrame {
+  int64_t offset;
+  Bytes payload;
+};
+struct LaidStream {
+  Bytes bytes;
+  std::vector<LaidFrame> frames;
+  std::mt19937_64 random{11};
+  LaidStream& frame() {
+    Bytes payload(80);
+    for (auto& b : payload) b = static_cast<uint8_t>(random() % kHeaderEnd);  // no header byte
+    frames.push_back({static_cast<int64_t>(bytes.size()), payload});
+    bytes.insert(bytes.end(), {kHeaderMark, kHeaderMark, kHeaderEnd});
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    return *this;
+  }
+  LaidStream& zeros(size_t n) { return bytes.resize(bytes.size() + n, 0), *this; }
+  // Zeros up to `before` bytes short of the next chunk's start.
+  LaidStream& to_chunk_end(size_t before) {
+    return zeros((kChunkBytes - (bytes.size() + before) % kChunkBytes) % kChunkBytes);
+  }
+};
+
+TEST_F(FrameCompletionTest, GivesEachLaidFrameItsOffsetOverEachWayTheCarriedBytesGo) {
+  // A restored state: bytes in the buffer and a payload under way, which the
+  // stream goes on from; the frame they belong to begins before offset 0.
+  struct Restored {
+    Bytes buffer;     // carried bytes
+    Bytes under_way;  // a payload's first bytes, its header complete
+  };
+  struct Case {
+    const char* name;
+    std::function<void(LaidStream&)> lay;
+    Restored restored;
+    std::vector<LaidFrame> before_the_stream;  // frames the restored bytes begin
+  };
+  Bytes head(83);
+  for (size_t i = 0; i < head.size(); ++i) head[i] = i < 3 ? (i < 2 ? kHeaderMark : kHeaderEnd) : static_cast<uint8_t>(i);
+  const Bytes carried_frame(head.begin(), head.begin() + 50);    // header and 47 payload bytes
+  const Bytes carried_payload(head.begin() + 3, head.begin() + 33);  // 30 payload bytes
+  auto rest_of = [&](size_t from) {
+    return [&head, from](LaidStream& s) {
+      s.bytes.assign(head.begin() + static_cast<long>(from), head.end());
+      for (int i = 0; i < 6; ++i) s.frame();
+    };
+  };
+  const std::vector<Case> cases = {
+      {"frames back to back", [](LaidStream& s) { for (int i = 0; i < 12; ++i) s.frame(); }, {}, {}},
+      {"a stray byte between frames",
+       [](LaidStream& s) { for (int i = 0; i < 12; ++i) s.zeros(1 + i % 3).frame(); }, {}, {}},
+      {"headers split over two chunks",
+       [](LaidStream& s) {
+         for (size_t split : {1, 2, 1, 2, 2}) s.to_chunk_end(split).frame();
+       }, {}, {}},
+      {"idle chunks dropped with carried bytes kept",
+       [](LaidStream& s) {
+         for (size_t gap : {20, 63, 40, 1}) s.zeros(gap).frame().to_chunk_end(0).zeros(kChunkBytes * 2);
+         s.frame().frame();
+       }, {}, {}},
+      {"a header and part of a payload carried by a restored state", rest_of(50), {carried_frame, {}},
+       {{-50, Bytes(head.begin() + 3, head.end())}}},
+      {"a payload under way in a restored state", rest_of(33), {{}, carried_payload},
+       {{-33, Bytes(head.begin() + 3, head.end())}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    restart();
+    LaidStream laid;
+    c.lay(laid);
+    laid.to_chunk_end(0).zeros(kChunkBytes);  // the last frame completes within the stream
+    std::vector<LaidFrame> expected = c.before_the_stream;
+    expected.insert(expected.end(), laid.frames.begin(), laid.frames.end());
+    engine().step();  // the variables get their first values; the chart then restores its state
+    auto restore = [&](int index, double value) { number(index) = value, flag(index + 1) = true; };
+    restore(8, static_cast<double>(c.restored.under_way.size()));
+    restore(10, c.restored.under_way.empty() ? 0 : 3);
+    restore(12, static_cast<double>(c.restored.buffer.size()));
+    std::copy(c.restored.buffer.begin(), c.restored.buffer.end(), static_cast<uint8_t*>(ssGetDWork(block_->record(), 14)));
+    std::copy(c.restored.under_way.begin(), c.restored.under_way.end(),
+              static_cast<uint8_t*>(ssGetDWork(block_->record(), 4)));
+    detector_ = std::make_unique<sim::FrameCompletion>(*block_);
+    detector_->before_step();
+    size_t next = 0;
+    for (size_t at = 0; at + kChunkBytes <= laid.bytes.size() && !HasFailure(); at += kChunkBytes) {
+      std::memcpy(block_->input(0), laid.bytes.data() + at, kChunkBytes);
+      engine().step();
+      if (!detector_->after_step()) continue;
+      ASSERT_LT(next, expected.size()) << "step " << at / kChunkBytes + 1;
+      EXPECT_EQ(detector_->frame_offset(), expected[next].offset) << "frame " << next + 1;
+      EXPECT_EQ(0, std::memcmp(block_->output(1), expected[next].payload.data(), 80)) << "frame " << next + 1;
+      ++next;
+    }
+    EXPECT_EQ(next, expected.size());
+  }
 }
 
 // States that only a snapshot or the debugger gives: counters that are not
