@@ -108,17 +108,16 @@ CaptureSummary decode_into(Module& module, std::FILE* in, const std::string& nam
   // The ports' buffers stay where the blocks were made with them.
   const auto* payload = static_cast<const uint8_t*>(assembler.output(1));
   const auto* values = static_cast<const double*>(run.block("decoder").output(1));
-  int64_t last_frame_end = 0;
   run.add_start_observer([&detector](const Run&) { detector.before_step(); });
   run.add_observer([&](const Run& r) {
-    if (!detector.after_step()) return;
-    last_frame_end = detector.frame_offset() + kFrameBytes;
-    frames.add(r.steps(), detector.frame_offset(), payload, values);
+    if (detector.after_step()) frames.add(r.steps(), detector.frame_offset(), payload, values);
   });
   CaptureSummary summary;
   summary.outcome = run_to_end(run);
   hand_over_last(frames, summary.outcome);
   summary.frames = frames.frames();
+  // The detector keeps the last completed frame's offset.
+  int64_t last_frame_end = summary.frames > 0 ? detector.frame_offset() + kFrameBytes : 0;
   summary.outcome.warnings.clear();  // the trailing bytes are in the summary
   count_bytes(summary, run, name, flush, last_frame_end);
   return summary;
