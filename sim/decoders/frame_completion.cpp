@@ -19,7 +19,6 @@ using chart::c6::kBufferLength;
 using chart::c6::kCount;
 using chart::c6::kCountBuffer;
 using chart::c6::kCountHeader;
-constexpr double kHeaderDone = 3;  // countHeader once the header is complete
 
 }  // namespace
 
@@ -118,15 +117,15 @@ inline void FrameCompletion::begin_from(const Variables& start) {
   // 0 .. 117 stops the step.
   double carried = start.countBuffer;
   carried_ = carried >= 0 && carried < kBufferLength - kLinkChunkBytes + 1 ? static_cast<int64_t>(carried) : 0;
-  from_rest_ = start.countHeader == 0 && start.count == 0;
-  header_was_done_ = start.countHeader == kHeaderDone;
+  from_rest_ = start.at_rest();
+  header_was_done_ = start.header_complete();
   continuing_ = header_was_done_ && start.count < kPayloadBytes;
   carried_mark_ = from_rest_ && *buffer_set_ && carried_ > 0 &&
                   (buffer_[0] == kHeaderMark || std::memchr(buffer_, kHeaderMark, static_cast<size_t>(carried_)));
 }
 
 inline bool FrameCompletion::completed(const Variables& after) const {
-  if (after.countHeader != 0 || after.count != 0) return false;
+  if (!after.at_rest()) return false;
   if (!from_rest_) return true;
   return carried_mark_ || std::memchr(block_.input(0), kHeaderMark, kLinkChunkBytes);
 }
@@ -136,7 +135,7 @@ inline bool FrameCompletion::completed(const Variables& after) const {
 // most 80 bytes behind it keeps none and has begun a payload; any other
 // step keeps its carried bytes as they were.
 [[gnu::always_inline]] inline void FrameCompletion::follow_bytes(bool done, const Variables& after) {
-  bool header_done = !done && after.countHeader == kHeaderDone && !header_was_done_;
+  bool header_done = !done && after.header_complete() && !header_was_done_;
   if (spans_.one_run_before(chunk_offset_)) {
     // The scanned bytes are one run up to the chunk's end: the offset of
     // position p is first + p - 1, and what is kept is a run again.

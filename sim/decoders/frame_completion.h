@@ -31,6 +31,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "sim/engine.h"
@@ -91,8 +92,14 @@ class FrameCompletion {
   int64_t frame_offset() const { return frame_offset_; }
 
  private:
+  static constexpr double kHeaderDone = 3;  // countHeader once the header is complete
   struct Variables {
     double count, countHeader, countBuffer;
+    // Tested on their bits, an integer compare each instead of a floating
+    // one and its test for NaN: count and countHeader both 0 (of either
+    // sign), and countHeader 3 (the complete header).
+    bool at_rest() const { return ((std::bit_cast<uint64_t>(count) | std::bit_cast<uint64_t>(countHeader)) << 1) == 0; }
+    bool header_complete() const { return std::bit_cast<uint64_t>(countHeader) == std::bit_cast<uint64_t>(kHeaderDone); }
   };
   // Where a persistent variable lies: its value and its not-empty flag.
   struct VariableAt {
