@@ -79,7 +79,7 @@ bool inputs_equal(const Block& block, const unsigned char* copy) {
 // block's output or a source's record, so in the test builds a step that
 // writes them is a host fault.
 void Engine::step_block(Block& b) {
-  for (const Block::Feed& f : b.feeds_) std::memcpy(f.to, f.from, f.bytes);
+  b.take_feeds();
 #ifndef NDEBUG
   copy_inputs(b, b.inputs_before_.data());
   call(b, SS_METHOD_OUTPUTS);

@@ -86,6 +86,10 @@ class Block {
   };
   explicit Block(SimStruct* S);
   [[noreturn]] void refuse_input_buffer(int port) const;
+  // Before its step: the fed input ports take the outputs they read.
+  void take_feeds() const {
+    for (const Feed& f : feeds_) std::memcpy(f.to, f.from, f.bytes);
+  }
   SimStruct* S_;
   std::vector<Feed> feeds_;
 #ifndef NDEBUG
@@ -195,7 +199,7 @@ inline void Engine::step() {
   if (!call_observer_) [[likely]] {
     for (const std::unique_ptr<Block>& owned : blocks_) {
       Block& b = *owned;
-      for (const Block::Feed& f : b.feeds_) std::memcpy(f.to, f.from, f.bytes);
+      b.take_feeds();
       if (const char* failure = call_module(b, SS_METHOD_OUTPUTS)) [[unlikely]] fail(b, failure);
     }
   } else {
