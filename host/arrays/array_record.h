@@ -22,8 +22,10 @@ struct mxArray_tag {
 
 namespace host {
 
-// The pool of array values.
-extern RecordPool array_records;
+// The pool of array values; every live value's slot header carries the tag.
+inline constexpr uint64_t kArrayTag = 0x6D78417272617931ull;
+using ArrayPool = FixedRecordPool<sizeof(mxArray_tag), kArrayTag>;
+extern ArrayPool array_records;
 
 // A fault that names the call: no value, or one that is not live.
 [[noreturn]] void refuse_array(const mxArray* a, const char* call);

@@ -28,10 +28,9 @@ namespace host {
 namespace {
 constexpr size_t kMaxArrays = size_t{1} << 26;  // alive at once
 constexpr size_t kQuarantine = 4096;            // destroyed values kept from reuse
-constexpr uint64_t kArrayTag = 0x6D78417272617931ull;
 }  // namespace
 
-constinit RecordPool array_records(sizeof(mxArray_tag), kMaxArrays, kQuarantine, kArrayTag);
+constinit ArrayPool array_records(kMaxArrays, kQuarantine);
 
 [[noreturn]] __attribute__((noinline, cold)) void refuse_array(const mxArray* a, const char* call) {
   if (!a) host_fault("%s: no array value", call);

@@ -30,19 +30,12 @@ namespace {
 constexpr uint64_t kDeadTag = 0xDEADDEADDEADDEADull;
 constexpr size_t kCommitStep = size_t{1} << 20;  // address space made usable at a time
 
-size_t power_of_two_at_least(size_t n) {
-  size_t p = 1;
-  while (p < n) p <<= 1;
-  return p;
-}
-
 }  // namespace
 
 // The whole range is reserved inaccessible at once, so slots never move;
 // it becomes usable a step at a time as records are taken.
 void RecordPool::reserve() {
-  slot_bytes_ = power_of_two_at_least(kHeaderBytes + record_bytes_);
-  slot_shift_ = std::countr_zero(slot_bytes_);
+  slot_bytes_ = size_t{1} << slot_shift_for(record_bytes_);
   reserved_bytes_ = slot_bytes_ * max_records_;
   void* base = mmap(nullptr, reserved_bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (base == MAP_FAILED) throw std::bad_alloc();

@@ -33,16 +33,10 @@ class RecordPool {
   // Tags the record dead (its object destroyed already) and quarantines it.
   void give_back(void* record);
 
-  // An offset off a slot's start rotates its low bits to the top, far past
-  // the slots in use, so one compare checks the range and the alignment.
-  bool live(const void* record) const {
-    uintptr_t offset = reinterpret_cast<uintptr_t>(record) - first_record_;
-    return std::rotr(offset, slot_shift_) < used_slots_ && header_of(record)->tag == live_tag_;
-  }
   // Records live now.
   size_t live_count() const { return live_count_; }
 
- private:
+ protected:
   struct Header {
     uint64_t tag;
     void* next_free;  // the next slot free for reuse, while this one is
@@ -53,6 +47,16 @@ class RecordPool {
   static Header* header_of(const void* record) {
     return reinterpret_cast<Header*>(reinterpret_cast<uintptr_t>(record) - kHeaderBytes);
   }
+  // The logarithm of a slot's size: the power of two that holds the header
+  // and the record.
+  static constexpr int slot_shift_for(size_t record_bytes) {
+    return std::countr_zero(std::bit_ceil(kHeaderBytes + record_bytes));
+  }
+
+  size_t used_slots() const { return used_slots_; }
+  uintptr_t first_record() const { return first_record_; }
+
+ private:
   void reserve();
   void* fresh_slot();
   void free_for_reuse(void* record);
@@ -60,7 +64,6 @@ class RecordPool {
   size_t record_bytes_, max_records_, quarantine_;
   uint64_t live_tag_;
   size_t slot_bytes_ = 1;         // a power of two, header and record
-  int slot_shift_ = 0;            // its logarithm
   uintptr_t first_record_ = 0;    // the record part of the first slot
   size_t used_slots_ = 0;         // slots handed out so far
   size_t used_bytes_ = 0;         // the same, times slot_bytes_
@@ -70,6 +73,26 @@ class RecordPool {
   void** quarantined_ = nullptr;  // a ring of `quarantine_` records, oldest at next_out_
   size_t quarantined_count_ = 0, next_out_ = 0;
   size_t live_count_ = 0;
+};
+
+// A pool of records of one type, whose size and live tag are known wherever
+// its records are checked: the check takes the slot shift and the tag as
+// constants, and loads only the pool's start and the slots in use.
+template <size_t RecordBytes, uint64_t LiveTag>
+class FixedRecordPool : public RecordPool {
+ public:
+  constexpr FixedRecordPool(size_t max_records, size_t quarantine)
+      : RecordPool(RecordBytes, max_records, quarantine, LiveTag) {}
+
+  // An offset off a slot's start rotates its low bits to the top, far past
+  // the slots in use, so one compare checks the range and the alignment.
+  bool live(const void* record) const {
+    uintptr_t offset = reinterpret_cast<uintptr_t>(record) - first_record();
+    return std::rotr(offset, kSlotShift) < used_slots() && header_of(record)->tag == LiveTag;
+  }
+
+ private:
+  static constexpr int kSlotShift = slot_shift_for(RecordBytes);
 };
 
 }  // namespace host

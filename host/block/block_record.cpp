@@ -19,7 +19,6 @@ namespace {
 
 constexpr size_t kMaxBlocks = size_t{1} << 18;  // alive at once
 constexpr size_t kBlockQuarantine = 256;        // destroyed records kept from reuse
-constexpr uint64_t kBlockTag = 0x53696D5374727563ull;
 
 std::unordered_map<double, SimStruct*>& blocks_by_handle() {
   static auto* blocks = new std::unordered_map<double, SimStruct*>();
@@ -37,7 +36,7 @@ void register_work_vectors(SimStruct* S) {
 
 }  // namespace
 
-constinit RecordPool block_records(sizeof(SimStruct_tag), kMaxBlocks, kBlockQuarantine, kBlockTag);
+constinit BlockPool block_records(kMaxBlocks, kBlockQuarantine);
 
 SimStruct* create_block(const std::string& path, const std::string& machine, double chart_file_number,
                         std::vector<PortSpec> inputs, std::vector<PortSpec> outputs, BlockSettings settings,

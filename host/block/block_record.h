@@ -105,7 +105,9 @@ void destroy_block(SimStruct* S);
 SimStruct* block_by_handle(double handle);  // null when no block has it
 // The pool of block records; whether a pointer is a live block record is
 // one range and one tag compare.
-extern RecordPool block_records;
+inline constexpr uint64_t kBlockTag = 0x53696D5374727563ull;
+using BlockPool = FixedRecordPool<sizeof(SimStruct_tag), kBlockTag>;
+extern BlockPool block_records;
 inline bool is_block(const SimStruct* S) { return block_records.live(S); }
 // The record a block-road call carries, or null when it is none.
 inline SimStruct* as_block(mxArray* a) {
