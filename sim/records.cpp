@@ -66,18 +66,31 @@ std::string quoted(std::string_view field) { return "('" + std::string(field) + 
 
 RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout)
     : input_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)),
-      record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
-      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
-      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
+      record_bytes_(layout_.bytes()), partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
+      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {
+  set_whole_records(format_ == RecordFormat::raw);
+  counted_ = input_.data();
+}
 
 RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format,
                            RecordLayout layout)
     : input_(data), name_(std::move(name)), format_(format), layout_(std::move(layout)),
-      record_bytes_(layout_.bytes()), whole_records_(format_ == RecordFormat::raw),
-      partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
-      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {}
+      record_bytes_(layout_.bytes()), partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
+      held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {
+  set_whole_records(format_ == RecordFormat::raw);
+  counted_ = input_.data();
+}
+
+void RecordReader::count_taken() {
+  uint64_t n = uncounted();
+  input_taken_ += n;
+  bytes_ += n;
+  if (record_bytes_) records_ += n / record_bytes_;
+  counted_ = input_.data();
+}
 
 bool RecordReader::next_record(unsigned char* record) {
+  Counting counting(*this);
   bool got = format_ == RecordFormat::raw ? next_raw(record) : next_csv(record);
   records_ += got;
   return got;
@@ -94,7 +107,7 @@ size_t RecordReader::take_first(unsigned char* record, size_t n) {
   size_t got = std::min(n, first_.size() - first_at_);
   if (got) std::memcpy(record, first_.data() + first_at_, got);
   first_at_ += got;
-  whole_records_ = format_ == RecordFormat::raw && first_at_ == first_.size();
+  set_whole_records(format_ == RecordFormat::raw && first_at_ == first_.size());
   return got;
 }
 
@@ -138,6 +151,14 @@ bool RecordReader::next_raw(unsigned char* record) {
 // the block it lay in, or the piece it was.
 const unsigned char* RecordReader::next_pieced() {
   if (format_ != RecordFormat::raw) throw std::logic_error(name_ + ": a csv record is read into the ports");
+  Counting counting(*this);
+  if (whole_records_ && record_bytes_ > 0 && input_.size() >= record_bytes_) {  // whole, with the bytes kept
+    const unsigned char* record = input_.data();
+    unused_.insert(unused_.end(), record, record + record_bytes_);
+    input_.skip(record_bytes_);
+    input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
+    return last_ = record;
+  }
   if (last_ && last_ != held_.get()) last_ = static_cast<unsigned char*>(std::memcpy(held_.get(), last_, record_bytes_));
   if (!piece_raw()) return nullptr;
   ++records_;

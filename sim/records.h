@@ -51,11 +51,9 @@ class RecordReader {
   // it was, at the end of the input. A raw record that lies whole in the
   // block read is copied from it at once.
   bool next(unsigned char* record) {
-    if (!whole_records_ || input_.size() < record_bytes_) return next_record(record);
+    if (!in_block_ || input_.size() < record_bytes_) return next_record(record);
     std::memcpy(record, input_.data(), record_bytes_);
-    if (keep_) unused_.insert(unused_.end(), record, record + record_bytes_);
     input_.skip(record_bytes_);
-    input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
     return true;
   }
   // The next raw record where it lies, layout().bytes() bytes: in the block
@@ -64,11 +62,18 @@ class RecordReader {
   // input. The bytes stay as they are until the next read, and after a read
   // that found the end last_record() still gives the last record.
   const unsigned char* next_in_place() {
-    if (!whole_records_ || input_.size() < record_bytes_) return next_pieced();
+    if (const unsigned char* record = next_in_block()) [[likely]]
+      return record;
+    return next_pieced();
+  }
+  // The same for a raw record that lies whole in the block read while no
+  // bytes are kept (the usual record of a long input): null, with nothing
+  // read, for any other, which next_in_place() then reads. It calls nothing.
+  const unsigned char* next_in_block() {
+    if (!in_block_ || input_.size() < record_bytes_) [[unlikely]]
+      return nullptr;
     const unsigned char* record = input_.data();
-    if (keep_) unused_.insert(unused_.end(), record, record + record_bytes_);
     input_.skip(record_bytes_);
-    input_taken_ += record_bytes_, bytes_ += record_bytes_, ++records_;
     return last_ = record;
   }
   // The record the last read in place gave, null before the first.
@@ -80,26 +85,29 @@ class RecordReader {
   bool interrupted() const { return interrupted_; }
   const RecordLayout& layout() const { return layout_; }
   // Records read so far, and every byte read (a part-record at the end too).
-  uint64_t records() const { return records_; }
-  uint64_t bytes() const { return bytes_; }
+  uint64_t records() const { return records_ + uncounted() / (record_bytes_ ? record_bytes_ : 1); }
+  uint64_t bytes() const { return bytes_ + uncounted(); }
 
   // Bytes read before the input's own: what an earlier run read and no
   // step used.
   void feed_first(std::vector<unsigned char> bytes) {
     first_ = std::move(bytes);
-    whole_records_ = format_ == RecordFormat::raw && first_.empty();
+    set_whole_records(format_ == RecordFormat::raw && first_.empty());
   }
   // Keeps the bytes read since the last mark_used(), so that a run can hand
   // on what no step used: unused() gives them, then the bytes fed first
   // that are not read yet. A csv line without its end is then no record.
-  void keep_unused() { keep_ = true; }
+  void keep_unused() {
+    keep_ = true;
+    set_whole_records(whole_records_);
+  }
   void mark_used() {
     if (keep_) unused_.clear();
   }
   std::vector<unsigned char> unused() const;
   // Bytes read so far: with those fed first, and of the input itself.
-  uint64_t taken() const { return first_at_ + input_taken_; }
-  uint64_t input_taken() const { return input_taken_; }
+  uint64_t taken() const { return first_at_ + input_taken_ + uncounted(); }
+  uint64_t input_taken() const { return input_taken_ + uncounted(); }
   size_t fed_first() const { return first_.size(); }
   // Bytes of a stream read ahead of the records taken: read, and not yet
   // in any record.
@@ -117,6 +125,23 @@ class RecordReader {
   void read_header();
   void read_values(unsigned char* record);
   [[noreturn]] void refuse(const std::string& what) const;
+  void set_whole_records(bool whole) {
+    whole_records_ = whole;
+    in_block_ = whole && !keep_ && record_bytes_ > 0;
+  }
+  // The records taken whole from the block since the counters last counted:
+  // their bytes, which count into input_taken_ and bytes_, and one record
+  // each into records_.
+  uint64_t uncounted() const { return static_cast<uint64_t>(input_.data() - counted_); }
+  // Before any read that counts as it goes.
+  void count_taken();
+  // Counts the records taken whole first and, when it ends, however it
+  // ends, has the counters count up to where the read left the block.
+  struct Counting {
+    explicit Counting(RecordReader& r) : reader(r) { r.count_taken(); }
+    ~Counting() { reader.counted_ = reader.input_.data(); }
+    RecordReader& reader;
+  };
 
   BlockInput input_;
   std::string name_;
@@ -138,6 +163,10 @@ class RecordReader {
   bool keep_ = false;
   std::vector<unsigned char> unused_;
   bool whole_records_;  // raw, with no bytes fed first left: records come straight from the block
+  // ... and no bytes kept, with records of some bytes: a record whole in the
+  // block is taken by moving past it alone, counted later (uncounted()).
+  bool in_block_ = false;
+  const unsigned char* counted_ = nullptr;  // where the counters count up to in the block read
   std::unique_ptr<unsigned char[]> partial_;  // a record read across blocks, or the bytes that did not fill one
   std::unique_ptr<unsigned char[]> held_;     // the last record read in place, while the next is read
   const unsigned char* last_ = nullptr;       // the last record read in place: in the block, partial_ or held_
