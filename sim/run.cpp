@@ -81,13 +81,17 @@ struct Run::OpenSource {
   uintptr_t record_alignment = 1;
   unsigned char* into = nullptr;  // where a record is read: the one port it feeds, or `record`, then the ports
   size_t first_block = 0;                          // the block its first port is on
-  uint64_t record_begin = 0, record_end = 0;       // where the last record lay in what was read
+  uint64_t record_begin = 0, record_end = 0;       // where the last record copied lay in what was read
   bool ended = false;
   std::optional<uint64_t> size;  // the whole input's bytes, when known
   ~OpenSource() {
     if (file && file != stdin) std::fclose(file);
   }
 };
+
+inline bool Run::aligned_record(const OpenSource& s, const unsigned char* record) {
+  return (reinterpret_cast<uintptr_t>(record) & (s.record_alignment - 1)) == 0;
+}
 
 struct Run::OpenSink {
   explicit OpenSink(const Sink& d) : def(d) {}
@@ -320,16 +324,21 @@ void Run::give_record(OpenSource& s) {
   }
 }
 
-// The next record in place; false at the end of the input. Inline, since
-// every step of a raw source takes it; the end is out of line.
-inline bool Run::next_in_place(OpenSource& s) {
+// The next record in place; false at the end of the input.
+bool Run::next_in_place(OpenSource& s) {
   const unsigned char* record = s.reader->next_in_place();
   if (!record) [[unlikely]]
     return end_in_place(s);
-  if (reinterpret_cast<uintptr_t>(record) & (s.record_alignment - 1)) [[unlikely]]
+  point_ports(s, record);
+  return true;
+}
+
+// The ports of a source read in place read `record`, or a copy of it when
+// it lies where their elements cannot begin.
+void Run::point_ports(OpenSource& s, const unsigned char* record) {
+  if (!aligned_record(s, record)) [[unlikely]]
     record = static_cast<const unsigned char*>(std::memcpy(s.record.data(), record, s.record.size()));
   for (const OpenSource::PortInPlace& p : s.in_place) host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
-  return true;
 }
 
 // At the end of the input the ports read their own buffers again, which
@@ -344,17 +353,46 @@ bool Run::end_in_place(OpenSource& s) {
   return false;
 }
 
+// Every source's next record. The usual step of a long raw input, each
+// record whole in the block read and where its ports' elements may begin,
+// calls nothing but the ports' pointing; from the first source that needs
+// more on, read_sources_from() reads them.
 bool Run::read_sources() {
+  for (auto s = sources_.begin(), end = sources_.end(); s != end; ++s) {
+    OpenSource& open = **s;
+    const unsigned char* record = open.in_place.empty() ? nullptr : open.reader->next_in_block();
+    if (!record || !aligned_record(open, record)) [[unlikely]]
+      return read_sources_from(s, record);
+    for (const OpenSource::PortInPlace& p : open.in_place)
+      host::point_input(p.block, p.port, record + p.offset, p.type, p.width);
+  }
+  return true;
+}
+
+// The sources from `first` on, whose record `taken` is, when not null, read
+// in place already. A source read in place notes nothing else: where its
+// record lay follows from what its reader has taken (step_place). A copied
+// source notes it, since a csv record's bytes are its line's.
+bool Run::read_sources_from(SourceList::iterator first, const unsigned char* taken) {
   bool more = true;
-  for (auto& s : sources_) {
-    s->record_begin = s->reader->taken();
-    bool read = s->ended ? false : !s->in_place.empty() ? next_in_place(*s) : s->reader->next(s->into);
+  if (taken) point_ports(**first++, taken);
+  for (auto it = first; it != sources_.end(); ++it) {
+    OpenSource* s = it->get();
+    bool read;
+    if (!s->in_place.empty()) [[likely]] {
+      if (next_in_place(*s)) [[likely]]
+        continue;
+      read = false;  // the input has ended: the source goes on as a copied one
+    } else {
+      s->record_begin = s->reader->taken();
+      read = !s->ended && s->reader->next(s->into);
+    }
     if (!read && !record_after_end(*s)) {
       more = false;
       continue;
     }
     s->record_end = s->reader->taken();
-    if (s->in_place.empty() && s->into == s->record.data()) give_record(*s);
+    if (s->into == s->record.data()) give_record(*s);
   }
   return more;
 }
@@ -394,8 +432,11 @@ std::string Run::step_place(const std::string& block_path) const {
   std::string ranges;
   for (const auto& s : sources_) {
     if (s->ended) continue;
-    ranges += (ranges.empty() ? "" : ", ") +
-              input_range_text(s->def.name, s->record_begin, s->record_end, s->reader->fed_first());
+    // A record read in place is the last record's bytes of what was taken.
+    bool in_place = !s->in_place.empty();
+    uint64_t end = in_place ? s->reader->taken() : s->record_end;
+    uint64_t begin = in_place ? end - s->record.size() : s->record_begin;
+    ranges += (ranges.empty() ? "" : ", ") + input_range_text(s->def.name, begin, end, s->reader->fed_first());
   }
   return "at step " + std::to_string(steps() + 1) + " of block " + block_path +
          (ranges.empty() ? "" : " (" + ranges + ")");

@@ -94,11 +94,15 @@ class Run {
   void open_sink(const Sink& s);
   void open_outputs();
   void check_files() const;
+  using SourceList = std::vector<std::unique_ptr<OpenSource>>;
   void read_in_place(OpenSource& open, const Source& s);
+  static bool aligned_record(const OpenSource& s, const unsigned char* record);
+  void point_ports(OpenSource& s, const unsigned char* record);
   bool next_in_place(OpenSource& s);
   [[gnu::noinline, gnu::cold]] bool end_in_place(OpenSource& s);
   void give_record(OpenSource& s);
   bool read_sources();
+  [[gnu::noinline]] bool read_sources_from(SourceList::iterator first, const unsigned char* taken);
   bool record_after_end(OpenSource& s);
   void write_sinks();
   [[gnu::noinline]] void write_sink(OpenSink& s);
@@ -109,7 +113,7 @@ class Run {
   Model model_;
   Engine engine_;
   std::vector<Block*> blocks_;  // in the model's order
-  std::vector<std::unique_ptr<OpenSource>> sources_;
+  SourceList sources_;
   std::vector<std::unique_ptr<OpenSink>> sinks_;
   std::vector<std::unique_ptr<OutputFile>> state_files_;  // by block; null for a block that saves none
   std::unique_ptr<OutputFile> coverage_file_;

@@ -144,6 +144,19 @@ TEST_F(StopAndResume, AStopSavesTheStateBeforeTheStepAndItsInputStopsTheSameWay)
   EXPECT_NE(again.err.find("at step 1 of block Brimlow/Chart 6/eML_blk_kernel"), std::string::npos) << again.err;
 }
 
+// A stop in a record of the bytes the loaded snapshot file kept names them
+// as its place.
+TEST_F(StopAndResume, AStopAfterALoadNamesTheKeptBytesOfItsRecord) {
+  std::string input = growing_stream(), state = temp("state.mat");
+  ASSERT_EQ(run_process({brimlow(), "block", "Brimlow", "6", "--save-state", state}, input).status, 1);
+  auto again = run_process({brimlow(), "block", "Brimlow", "6", "--load-state", state}, input.substr(9794, 83));
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("at step 1 of block Brimlow/Chart 6/eML_blk_kernel (bytes 1 to 83 of those the loaded "
+                           "snapshot file kept)\n"),
+            std::string::npos)
+      << again.err;
+}
+
 TEST_F(StopAndResume, AnInputThatEndsBeforeTheStepsSaysSo) {
   auto r = run_process({brimlow(), "block", "Brimlow", "6", "--steps", "10"}, std::string(83 * 4, '\x01'));
   EXPECT_EQ(r.status, 0);
