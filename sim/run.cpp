@@ -98,7 +98,8 @@ struct Run::OpenSink {
   const Sink& def;
   std::unique_ptr<OutputFile> output;  // a sink with a file; standard output is written as it goes
   std::vector<unsigned char> data;  // a sink without a file
-  std::unique_ptr<RecordWriter> writer;
+  // Held in place, so that a step's append reaches it with no load of its own.
+  std::optional<RecordWriter> writer;
   std::vector<const void*> ports;
 };
 
@@ -208,13 +209,13 @@ void Run::open_sink(const Sink& s) {
     open->ports.push_back(p.block->output(p.index));
   }
   if (s.file.empty()) {
-    open->writer = std::make_unique<RecordWriter>(open->data, layout);
+    open->writer.emplace(open->data, layout);
   } else {
     if (s.file != "-") open->output = std::make_unique<OutputFile>(s.file);
     std::FILE* f = open->output ? open->output->stream() : stdout;
     if (f == stdout) buffer_standard_output();
     widen_pipe(f);
-    open->writer = std::make_unique<RecordWriter>(f, stream_name(s.file, false), s.format, layout);
+    open->writer.emplace(f, stream_name(s.file, false), s.format, layout);
     open->writer->stage(kOutputBlockBytes);
   }
   sinks_.push_back(std::move(open));
