@@ -62,7 +62,7 @@ struct Run::OpenSource {
   explicit OpenSource(const Source& d) : def(d) {}
   const Source& def;
   std::FILE* file = nullptr;
-  std::unique_ptr<RecordReader> reader;
+  std::optional<RecordReader> reader;  // held in place: a step reaches it with no load of its own
   std::vector<unsigned char> record;
   std::vector<std::pair<void*, size_t>> targets;  // input port buffers, in record order
   // The ports of a raw source read the record where the reader holds it,
@@ -187,14 +187,14 @@ void Run::open_source(const Source& s) {
   for (size_t i = 0; i < model_.blocks.size(); ++i)
     if (!s.to.empty() && model_.blocks[i].name == s.to[0].block) open->first_block = i;
   if (s.stream) {
-    open->reader = std::make_unique<RecordReader>(s.stream, s.name, s.format, layout);
+    open->reader.emplace(s.stream, s.name, s.format, layout);
   } else if (s.file.empty()) {
-    open->reader = std::make_unique<RecordReader>(s.data, s.name, s.format, layout);
+    open->reader.emplace(s.data, s.name, s.format, layout);
     open->size = s.data.size();
   } else {
     open->file = open_input(s.file);
     widen_pipe(open->file);
-    open->reader = std::make_unique<RecordReader>(open->file, stream_name(s.file, true), s.format, layout);
+    open->reader.emplace(open->file, stream_name(s.file, true), s.format, layout);
     open->size = regular_file_size(open->file);
   }
   sources_.push_back(std::move(open));
@@ -262,7 +262,7 @@ void Run::start() {
     before_step_.emplace_back(*blocks_[i]);
     if (OpenSource* s = source_kept_by(i)) {
       s->reader->keep_unused();
-      keeping_.push_back(s->reader.get());
+      keeping_.push_back(&*s->reader);
     }
   }
   for (const StepObserver& o : start_observers_) o(*this);
