@@ -5,7 +5,7 @@ set(FUZZ_TARGETS command_road block_road struct_text snapshot_file model_file re
 add_library(brimlow_fuzz_support STATIC
   fuzz/target.cpp fuzz/command_args.cpp tests/support/module_fixture.cpp tests/support/command_call.cpp
   tests/support/telemetry.cpp)
-target_link_libraries(brimlow_fuzz_support PUBLIC brimlow_sim GTest::gtest)
+target_link_libraries(brimlow_fuzz_support PUBLIC brimlow_mat_code brimlow_fmu_export_code brimlow_sim GTest::gtest)
 target_compile_definitions(brimlow_fuzz_support PRIVATE BRIMLOW_MODULE="$<TARGET_FILE:Brimlow_sfun>")
 add_dependencies(brimlow_fuzz_support Brimlow_sfun)
 

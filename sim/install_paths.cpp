@@ -31,12 +31,15 @@ std::string own_folder() {
   return ec ? std::string() : binary.parent_path().string();
 }
 
-std::string default_module_path() {
-  if (const char* env = std::getenv("BRIMLOW_MODULE"); env && *env) return env;
+std::string shipped_file_path(const std::string& file) {
   fs::path here = own_folder();
-  const char* file = "Brimlow_sfun.mexa64";
   return first_present({here.empty() ? fs::path() : here / file, here.empty() ? fs::path() : here.parent_path() / "lib" / file},
                        std::string(BRIMLOW_MODULE_DIR) + "/" + file);
+}
+
+std::string default_module_path() {
+  if (const char* env = std::getenv("BRIMLOW_MODULE"); env && *env) return env;
+  return shipped_file_path("Brimlow_sfun.mexa64");
 }
 
 std::string default_model_path() {

@@ -9,10 +9,8 @@
 
 #include "host/mex/matlab_error.h"
 #include "owned_array.h"
-#include "sim/input_file.h"
 #include "sim/mat_structure.h"
 #include "sim/memory_file.h"
-#include "sim/output_file.h"
 
 namespace sim {
 
@@ -197,18 +195,6 @@ std::vector<unsigned char> mat_file_bytes(const std::string& name, const mxArray
   return scratch.bytes();
 }
 
-void write_mat_variable(const std::string& path, const std::string& name, const mxArray* value) {
-  std::vector<unsigned char> bytes;
-  try {
-    bytes = mat_file_bytes(name, value);
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("cannot write " + path + ": " + e.what());
-  }
-  OutputFile file(path);
-  file.write(bytes.data(), bytes.size());
-  file.commit();
-}
-
 mxArray* read_mat_variable(const std::vector<unsigned char>& bytes, const std::string& origin,
                            const std::string& name) {
   try {
@@ -224,10 +210,6 @@ mxArray* read_mat_variable(const std::vector<unsigned char>& bytes, const std::s
   } catch (const host::MatlabError& e) {  // the host could not make a value the file holds
     throw std::runtime_error(origin + ": " + e.text);
   }
-}
-
-mxArray* read_mat_variable(const std::string& path, const std::string& name) {
-  return read_mat_variable(read_whole_input(path, kMatFileLimit), path, name);
 }
 
 }  // namespace sim

@@ -3,7 +3,10 @@
 // size and every bit. libmatio reads and writes only bytes held in memory:
 // a file is read whole and its structure checked (sim/mat_structure.h)
 // before libmatio sees it, and written through a temporary file that takes
-// the target's place at the end (sim/output_file.h).
+// the target's place at the end (sim/output_file.h). The two functions over
+// bytes are the ones that use libmatio (sim/mat_file.cpp); the command line
+// and the Python package load them from libbrimlow_mat.so when they first
+// read or write a MAT-file (sim/mat_library.h).
 #pragma once
 
 #include <string>

@@ -15,7 +15,24 @@ namespace {
 
 std::string zip_error_text(zip_t* z) { return z ? zip_strerror(z) : "unknown error"; }
 
-}  // namespace
+class Archive {
+ public:
+  // Starts a new archive at `path`, replacing any file there at close.
+  explicit Archive(const std::string& path);
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  void add_file(const std::string& name, const std::string& source, bool executable);
+  void add_text(const std::string& name, const std::string& text);
+  // Writes the archive; throws ArchiveError naming the file when it cannot.
+  void close();
+
+ private:
+  void added(long long index, const std::string& name, bool executable);
+  std::string path_;
+  zip_t* zip_ = nullptr;
+};
 
 Archive::Archive(const std::string& path) : path_(path) {
   int error = 0;
@@ -72,6 +89,17 @@ void Archive::close() {
     throw ArchiveError("cannot write " + path_ + ": " + text);
   }
   zip_ = nullptr;
+}
+
+}  // namespace
+
+void write_archive(const std::string& path, const std::vector<ArchiveEntry>& entries) {
+  Archive archive(path);
+  for (const ArchiveEntry& e : entries) {
+    if (e.source.empty()) archive.add_text(e.name, e.text);
+    else archive.add_file(e.name, e.source, e.executable);
+  }
+  archive.close();
 }
 
 }  // namespace fmu

@@ -1,12 +1,12 @@
 // A zip archive written through libzip: entries from files or from bytes,
-// the whole archive written at close, so a failed export leaves no
+// the whole archive written at the end, so a failed export leaves no
 // half-written file behind.
 #pragma once
 
 #include <stdexcept>
 #include <string>
-
-struct zip;
+#include <utility>
+#include <vector>
 
 namespace fmu {
 
@@ -14,23 +14,23 @@ struct ArchiveError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class Archive {
- public:
-  // Starts a new archive at `path`, replacing any file there at close.
-  explicit Archive(const std::string& path);
-  ~Archive();
-  Archive(const Archive&) = delete;
-  Archive& operator=(const Archive&) = delete;
+struct ArchiveEntry {
+  std::string name;    // its path in the archive
+  std::string source;  // the file it copies, or empty for `text`
+  std::string text;
+  bool executable = false;
 
-  void add_file(const std::string& name, const std::string& source, bool executable = false);
-  void add_text(const std::string& name, const std::string& text);
-  // Writes the archive; throws ArchiveError naming the file when it cannot.
-  void close();
-
- private:
-  void added(long long index, const std::string& name, bool executable);
-  std::string path_;
-  zip* zip_ = nullptr;
+  static ArchiveEntry from_file(std::string name, std::string source, bool executable = false) {
+    return {std::move(name), std::move(source), {}, executable};
+  }
+  static ArchiveEntry from_text(std::string name, std::string text) {
+    return {std::move(name), {}, std::move(text), false};
+  }
 };
+
+// Writes the archive at `path` with the entries in their order, replacing
+// any file there; throws ArchiveError naming the file and the entry when it
+// cannot.
+void write_archive(const std::string& path, const std::vector<ArchiveEntry>& entries);
 
 }  // namespace fmu

@@ -105,16 +105,17 @@ ExportReport export_fmu(const sim::Model& model, const std::string& output) {
   std::string model_text = unit_model_text(model, states);
   std::string token = token_of(report.unit, model_text);
   std::string resources = std::string(kResourcesFolder) + "/";
-  Archive archive(output);
-  archive.add_text(kModelDescriptionEntry, model_description_xml(report.unit, names_of(model, report.model_identifier, token)));
-  archive.add_file(std::string(kBinaryFolder) + "/" + report.model_identifier + ".so", files.binary, true);
-  archive.add_file(std::string(kBinaryFolder) + "/" + kHostLibraryFile, files.host_library, true);
-  archive.add_file(resources + kModuleFile, files.module, true);
-  archive.add_text(resources + kModelFile, model_text);
+  std::string description = model_description_xml(report.unit, names_of(model, report.model_identifier, token));
+  std::vector<ArchiveEntry> entries = {
+      ArchiveEntry::from_text(kModelDescriptionEntry, description),
+      ArchiveEntry::from_file(std::string(kBinaryFolder) + "/" + report.model_identifier + ".so", files.binary, true),
+      ArchiveEntry::from_file(std::string(kBinaryFolder) + "/" + kHostLibraryFile, files.host_library, true),
+      ArchiveEntry::from_file(resources + kModuleFile, files.module, true),
+      ArchiveEntry::from_text(resources + kModelFile, model_text)};
   for (const auto& [name, file] : states)
     for (const sim::ModelBlock& b : model.blocks)
-      if (b.name == name) archive.add_file(resources + file, b.load_state);
-  archive.close();
+      if (b.name == name) entries.push_back(ArchiveEntry::from_file(resources + file, b.load_state));
+  write_archive(output, entries);
   return report;
 }
 

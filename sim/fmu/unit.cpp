@@ -1,6 +1,5 @@
 #include "sim/fmu/unit.h"
 
-#include <charconv>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -51,8 +50,6 @@ uint64_t fnv1a(const std::string& bytes, uint64_t hash) {
 }
 
 }  // namespace
-
-bool Variable::is_bytes() const { return info.type == SS_UINT8; }
 
 const Variable* Unit::find(uint32_t value_reference) const {
   if (value_reference <= kTimeReference || value_reference > variables.size()) return nullptr;
@@ -131,12 +128,6 @@ std::vector<std::array<uint32_t, 4>> chart_checksums(sim::Run& run) {
     all.push_back(checksum);
   }
   return all;
-}
-
-std::string exact_number(double v) {
-  char text[32];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
-  return ec == std::errc() ? std::string(text, end) : std::string("nan");
 }
 
 std::string instantiation_token(const std::string& model_text, const std::vector<std::array<uint32_t, 4>>& checksums) {

@@ -28,7 +28,7 @@ struct Variable {
   sim::PortRef port;
   sim::PortInfo info;
   // UInt8 variables carry byte ports; every other port is Float64.
-  bool is_bytes() const;
+  bool is_bytes() const { return info.type == SS_UINT8; }
   size_t elements() const { return static_cast<size_t>(info.width); }
 };
 
