@@ -22,6 +22,20 @@ def test_the_module_and_the_host_library_are_the_ones_beside_the_package():
     assert brimlow._brimlow._module_path() == os.path.join(package, "Brimlow_sfun.mexa64")
 
 
+def test_the_mat_file_library_is_loaded_from_beside_the_package_at_the_first_snapshot_file(tmp_path):
+    def mat_libraries():
+        return {f for f in loaded_files() if os.path.basename(f).startswith(("libbrimlow_mat.so", "libmatio.so"))}
+
+    block = brimlow.Block("Brimlow", 6)
+    if not mat_libraries():  # no earlier test of this process has read or written one
+        block.run(np.zeros(83, np.uint8))
+        assert not mat_libraries()
+    block.save_state(tmp_path / "state.mat")
+    block.terminate()
+    package = os.path.dirname(os.path.realpath(brimlow.__file__))
+    assert os.path.join(package, "libbrimlow_mat.so") in mat_libraries()
+
+
 def test_the_charts_are_those_brimlow_info_describes():
     for chart in brimlow.charts():
         status, out, err = cli("info", chart["machine"], chart["chart"], "--json")
