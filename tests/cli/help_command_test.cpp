@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_process.h"
 
@@ -49,6 +51,23 @@ TEST(Help, PrintsWhatHelpOptionsPrint) {
   auto unknown = run_process({brimlow(), "help", "nope"});
   EXPECT_EQ(unknown.status, 2);
   EXPECT_NE(unknown.err.find("there is no subcommand 'nope'"), std::string::npos) << unknown.err;
+}
+
+// A subcommand named first is set up alone (cli/main.cpp); `help` sets up
+// them all. Each one's help must be the same either way.
+TEST(Help, OfEachSubcommandAloneIsItsHelpAmongAllTheOthers) {
+  auto top = run_process({brimlow(), "--help"});
+  ASSERT_EQ(top.status, 0) << top.err;
+  std::istringstream lines(top.out.substr(top.out.find("Subcommands:\n") + 13));
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    names.push_back(line.substr(2, line.find(' ', 2) - 2));
+  ASSERT_GE(names.size(), 2u) << top.out;
+  for (const std::string& name : names) {
+    auto alone = run_process({brimlow(), name, "--help"}), among_all = run_process({brimlow(), "help", name});
+    EXPECT_EQ(alone.status, 0) << name << ": " << alone.err;
+    EXPECT_EQ(alone.out, among_all.out) << name;
+  }
 }
 
 }  // namespace
