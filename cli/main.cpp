@@ -30,10 +30,11 @@ const Subcommand kSubcommands[] = {
 // options takes a quarter of a short run's instructions, so when the first
 // argument names a subcommand only that one is made: the command line takes
 // one subcommand, and its parse, help and messages do not depend on the
-// others. Any other first argument (an option, a misspelt name, help, which
-// shows the others) makes them all.
+// others. A lone --version needs none. Any other first argument (an option,
+// a misspelt name, help, which shows the others) makes them all.
 std::vector<cli::Command> add_commands(CLI::App& app, int argc, char** argv) {
   std::string_view first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && first == "--version") return {};
   for (const Subcommand& s : kSubcommands)
     if (first == s.name && first != "help") return {s.add(app)};
   std::vector<cli::Command> commands;
