@@ -25,8 +25,10 @@ const void* shipped_library_table(const std::string& file, const char* entry, co
     return std::runtime_error("cannot load " + path + ", which " + purpose + ": " + why +
                               " (build the project again: make build)");
   };
-  // Loaded for good: the functions of its table may be called until the process ends.
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Loaded for good: the functions of its table may be called until the process ends. Bound
+  // lazily, as the libraries a program starts with are: binding every function of every library
+  // it pulls in at once (libmatio brings 40) would take longer than the work it is loaded for.
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!handle) throw refusal(load_error(path));
   auto give_table = reinterpret_cast<const void* (*)()>(dlsym(handle, entry));
   const void* table = give_table ? give_table() : nullptr;
