@@ -49,14 +49,14 @@ struct CopiedCommandLine {
 struct Broken {
   const char* name;
   const char* file;
-  const char* content;  // text, or a library of the build that is not this one
+  const char* content;  // text, or the build's other shipped library, which has another entry
 };
 
 const Broken kBroken[] = {
     {"MatFileLibraryAsText", "libbrimlow_mat.so", "not a library"},
-    {"MatFileLibraryWithoutItsEntry", "libbrimlow_mat.so", "libbrimlow_host.so"},
+    {"MatFileLibraryWithoutItsEntry", "libbrimlow_mat.so", "libbrimlow_fmu_export.so"},
     {"ExportLibraryAsText", "libbrimlow_fmu_export.so", "not a library"},
-    {"ExportLibraryWithoutItsEntry", "libbrimlow_fmu_export.so", "libbrimlow_host.so"},
+    {"ExportLibraryWithoutItsEntry", "libbrimlow_fmu_export.so", "libbrimlow_mat.so"},
 };
 
 class BrokenLibrary : public testing::TestWithParam<Broken> {};
