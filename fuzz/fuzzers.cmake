@@ -5,15 +5,17 @@ set(FUZZ_TARGETS command_road block_road struct_text snapshot_file model_file re
 add_library(brimlow_fuzz_support STATIC
   fuzz/target.cpp fuzz/command_args.cpp tests/support/module_fixture.cpp tests/support/command_call.cpp
   tests/support/telemetry.cpp)
-target_link_libraries(brimlow_fuzz_support PUBLIC brimlow_mat_code brimlow_fmu_export_code brimlow_sim GTest::gtest)
+target_link_libraries(brimlow_fuzz_support PUBLIC brimlow_sim GTest::gtest)
 target_compile_definitions(brimlow_fuzz_support PRIVATE BRIMLOW_MODULE="$<TARGET_FILE:Brimlow_sfun>")
 add_dependencies(brimlow_fuzz_support Brimlow_sfun)
 
+# Every fuzzer links the MAT-file and export code in, rather than loading
+# them from their libraries as the command line does.
 foreach(target ${FUZZ_TARGETS})
   add_executable(fuzz_${target} fuzz/${target}.cpp)
   target_compile_definitions(fuzz_${target} PRIVATE BRIMLOW_FUZZER)
   target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_${target} PRIVATE brimlow_fuzz_support)
+  target_link_libraries(fuzz_${target} PRIVATE brimlow_fuzz_support brimlow_mat_code brimlow_fmu_export_code)
 endforeach()
 # The unit's state deserializer lives in the unit binary's objects.
 target_link_libraries(fuzz_fmu_state PRIVATE brimlow_fmu_objects)
@@ -21,7 +23,8 @@ target_link_libraries(fuzz_fmu_state PRIVATE brimlow_fmu_objects)
 # Writes the seed corpora from the project's own outputs (fuzz/make_seeds.sh).
 add_executable(brimlow_fuzz_seeds fuzz/seeds.cpp fuzz/file_seeds.cpp)
 target_include_directories(brimlow_fuzz_seeds PRIVATE ${MODULE_VIEW})
-target_link_libraries(brimlow_fuzz_seeds PRIVATE brimlow_fuzz_support brimlow_module_objects brimlow_fmu_objects)
+target_link_libraries(brimlow_fuzz_seeds PRIVATE brimlow_fuzz_support brimlow_module_objects brimlow_fmu_objects
+  brimlow_mat_code brimlow_fmu_export_code)
 
 add_custom_target(fuzzers ALL DEPENDS brimlow_fuzz_seeds)
 foreach(target ${FUZZ_TARGETS})
