@@ -64,8 +64,9 @@ std::string quoted(std::string_view field) { return "('" + std::string(field) + 
 
 }  // namespace
 
-RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout)
-    : input_(in), name_(std::move(name)), format_(format), layout_(std::move(layout)),
+RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout,
+                           BlockInput::ReadAheadUse read_ahead)
+    : input_(in, read_ahead), name_(std::move(name)), format_(format), layout_(std::move(layout)),
       record_bytes_(layout_.bytes()), partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),
       held_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)) {
   set_whole_records(format_ == RecordFormat::raw);

@@ -44,7 +44,8 @@ struct RecordError : std::runtime_error {
 // a csv line may lie across two of them.
 class RecordReader {
  public:
-  RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout);
+  RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout,
+               BlockInput::ReadAheadUse read_ahead = BlockInput::ReadAheadUse::with_cores);
   RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format, RecordLayout layout);
 
   // Fills one record of layout().bytes() bytes; false, with the record as
