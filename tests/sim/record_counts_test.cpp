@@ -2,18 +2,21 @@
 // the input it has taken, while records come whole from a block read (taken
 // by moving past them and counted later), are pieced across a block's end,
 // come first from bytes fed first, are kept for a snapshot, and at the end
-// leave a part-record.
+// leave a part-record. The same with the file read a block ahead on a
+// second thread and with it read in turn: the counts are the same.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/block_input.h"
 #include "sim/records.h"
+#include "tests/support/thread_count.h"
 
 namespace {
 
@@ -26,13 +29,16 @@ struct Case {
   bool in_place;     // read in place, or copied out
 };
 
+using ReadAheadUse = sim::BlockInput::ReadAheadUse;
+
 class RecordCounts : public ::testing::TestWithParam<Case> {
  protected:
   void TearDown() override { std::remove(path_.c_str()); }
+  void follow_every_read(ReadAheadUse use);
   std::string path_ = "/tmp/brimlow-counts-" + std::to_string(getpid());
 };
 
-TEST_P(RecordCounts, FollowEveryRead) {
+void RecordCounts::follow_every_read(ReadAheadUse use) {
   const Case& c = GetParam();
   // Two and a half blocks of records and a part-record, each byte its offset's.
   const size_t total = sim::BlockInput::kBlockBytes * 5 / 2 + 40;
@@ -43,7 +49,11 @@ TEST_P(RecordCounts, FollowEveryRead) {
   ASSERT_EQ(std::fwrite(stream.data() + c.fed_first, 1, total - c.fed_first, file.get()), total - c.fed_first);
   std::rewind(file.get());
 
-  sim::RecordReader reader(file.get(), "counts", sim::RecordFormat::raw, {{{"frame", SS_UINT8, static_cast<int>(kRecord)}}});
+  const size_t threads = testing_support::threads_running();
+  std::optional<sim::RecordReader> read;
+  read.emplace(file.get(), "counts", sim::RecordFormat::raw,
+               sim::RecordLayout{{{"frame", SS_UINT8, static_cast<int>(kRecord)}}}, use);
+  sim::RecordReader& reader = *read;
   if (c.fed_first) reader.feed_first({stream.begin(), stream.begin() + static_cast<long>(c.fed_first)});
   if (c.keep) reader.keep_unused();
   std::vector<unsigned char> copy(kRecord);
@@ -53,6 +63,10 @@ TEST_P(RecordCounts, FollowEveryRead) {
     if (c.in_place) record = reader.next_in_place();
     else ASSERT_TRUE(reader.next(copy.data()));
     ASSERT_NE(record, nullptr) << "record " << k;
+    if (use != ReadAheadUse::with_cores && (k - 1) * kRecord <= c.fed_first && k * kRecord > c.fed_first) {
+      ASSERT_EQ(testing_support::threads_running(), threads + (use == ReadAheadUse::always))
+          << "after the file's first block, a thread reads ahead or none";
+    }
     ASSERT_EQ(std::vector<unsigned char>(record, record + kRecord),
               std::vector<unsigned char>(stream.begin() + static_cast<long>((k - 1) * kRecord),
                                          stream.begin() + static_cast<long>(k * kRecord)))
@@ -74,7 +88,13 @@ TEST_P(RecordCounts, FollowEveryRead) {
   EXPECT_EQ(reader.bytes(), total);
   EXPECT_EQ(reader.taken(), total);
   EXPECT_EQ(reader.input_taken(), total - c.fed_first);
+  read.reset();
+  EXPECT_EQ(testing_support::threads_back_to(threads), threads);
 }
+
+TEST_P(RecordCounts, FollowEveryRead) { follow_every_read(ReadAheadUse::with_cores); }
+TEST_P(RecordCounts, FollowEveryReadReadAhead) { follow_every_read(ReadAheadUse::always); }
+TEST_P(RecordCounts, FollowEveryReadInTurn) { follow_every_read(ReadAheadUse::never); }
 
 INSTANTIATE_TEST_SUITE_P(Reads, RecordCounts,
                          ::testing::Values(Case{"InPlace", 0, false, true}, Case{"Copied", 0, false, false},
