@@ -32,7 +32,7 @@ BlockInput::BlockInput(std::FILE* in, ReadAheadUse use) : in_(in), fd_(fileno(in
   if (fd_ >= 0) std::fflush(in_);
 }
 
-BlockInput::BlockInput(const std::vector<unsigned char>& bytes)
+BlockInput::BlockInput(std::span<const unsigned char> bytes)
     : at_(bytes.data()), end_(bytes.data() + bytes.size()) {}
 
 BlockInput::~BlockInput() = default;

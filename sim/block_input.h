@@ -17,7 +17,7 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <span>
 
 namespace sim {
 
@@ -33,7 +33,7 @@ class BlockInput {
   enum class ReadAheadUse { with_cores, always, never };
 
   explicit BlockInput(std::FILE* in, ReadAheadUse use = ReadAheadUse::with_cores);
-  explicit BlockInput(const std::vector<unsigned char>& bytes);
+  explicit BlockInput(std::span<const unsigned char> bytes);
   ~BlockInput();
 
   // The bytes read and not yet taken.

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,12 @@ enum class SourceEnd {
 struct Source {
   std::string name;
   std::vector<PortRef> to;  // a record holds these ports' elements in this order
-  std::string file;         // "-" standard input; empty: the records in `data` (or `stream`)
+  std::string file;         // "-" standard input; empty: the records in `data` (or `stream`, or `bytes`)
   std::vector<unsigned char> data;
   RecordFormat format = RecordFormat::raw;
   SourceEnd at_end = SourceEnd::stop;
   std::FILE* stream = nullptr;  // a stream the caller opened and closes, read instead of `data`
+  std::span<const unsigned char> bytes = {};  // when not null: bytes the caller keeps, read in place instead of `data`
 };
 
 struct Sink {

@@ -73,7 +73,7 @@ RecordReader::RecordReader(std::FILE* in, std::string name, RecordFormat format,
   counted_ = input_.data();
 }
 
-RecordReader::RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format,
+RecordReader::RecordReader(std::span<const unsigned char> data, std::string name, RecordFormat format,
                            RecordLayout layout)
     : input_(data), name_(std::move(name)), format_(format), layout_(std::move(layout)),
       record_bytes_(layout_.bytes()), partial_(std::make_unique_for_overwrite<unsigned char[]>(record_bytes_)),

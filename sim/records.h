@@ -46,7 +46,7 @@ class RecordReader {
  public:
   RecordReader(std::FILE* in, std::string name, RecordFormat format, RecordLayout layout,
                BlockInput::ReadAheadUse read_ahead = BlockInput::ReadAheadUse::with_cores);
-  RecordReader(const std::vector<unsigned char>& data, std::string name, RecordFormat format, RecordLayout layout);
+  RecordReader(std::span<const unsigned char> data, std::string name, RecordFormat format, RecordLayout layout);
 
   // Fills one record of layout().bytes() bytes; false, with the record as
   // it was, at the end of the input. A raw record that lies whole in the

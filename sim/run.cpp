@@ -189,8 +189,9 @@ void Run::open_source(const Source& s) {
   if (s.stream) {
     open->reader.emplace(s.stream, s.name, s.format, layout);
   } else if (s.file.empty()) {
-    open->reader.emplace(s.data, s.name, s.format, layout);
-    open->size = s.data.size();
+    std::span<const unsigned char> bytes = s.bytes.data() ? s.bytes : std::span<const unsigned char>(s.data);
+    open->reader.emplace(bytes, s.name, s.format, layout);
+    open->size = bytes.size();
   } else {
     open->file = open_input(s.file);
     widen_pipe(open->file);

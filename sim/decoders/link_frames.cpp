@@ -1,8 +1,6 @@
 #include "sim/decoders/link_frames.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -28,8 +26,9 @@ ModelBlock link_block(const std::string& name, const std::string& title, double 
   return b;
 }
 
-// The capture through an assembler into a decoder, a chunk per step.
-Model capture_model(std::FILE* in, const std::string& name, bool flush) {
+// The capture through an assembler into a decoder, a chunk per step: its
+// source reads `in`, or when that is null the caller's `bytes` in place.
+Model capture_model(std::FILE* in, std::span<const uint8_t> bytes, const std::string& name, bool flush) {
   Model model;
   model.name = "Capture";
   model.blocks = {link_block("assembler", "Frame assembler", 6), link_block("decoder", "Frame decoder", 5)};
@@ -38,6 +37,7 @@ Model capture_model(std::FILE* in, const std::string& name, bool flush) {
   capture.name = name;
   capture.to = {{"assembler", "dataIn"}};
   capture.stream = in;
+  capture.bytes = bytes;
   capture.at_end = flush ? SourceEnd::pad : SourceEnd::stop;
   model.sources.push_back(capture);
   return model;
@@ -101,8 +101,9 @@ void hand_over_last(Frames& frames, RunOutcome& outcome) {
 // The capture run, each completed frame given to `frames` (EachFrame or a
 // FrameBatch) with the decoder's values of it.
 template <class Frames>
-CaptureSummary decode_into(Module& module, std::FILE* in, const std::string& name, bool flush, Frames& frames) {
-  Run run(module, capture_model(in, name, flush));
+CaptureSummary decode_into(Module& module, std::FILE* in, std::span<const uint8_t> bytes, const std::string& name,
+                           bool flush, Frames& frames) {
+  Run run(module, capture_model(in, bytes, name, flush));
   const Block& assembler = run.block("assembler");
   FrameCompletion detector(assembler);
   // The ports' buffers stay where the blocks were made with them.
@@ -129,23 +130,21 @@ CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const st
                                          const CaptureBatchCallback& on_frames, bool flush,
                                          FrameBatch::Payloads payloads) {
   FrameBatch batch(on_frames, payloads);
-  return decode_into(module, in, name, flush, batch);
+  return decode_into(module, in, {}, name, flush, batch);
 }
 
 CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
                               bool flush) {
   EachFrame each{on_frame};
-  return decode_into(module, in, name, flush, each);
+  return decode_into(module, in, {}, name, flush, each);
 }
 
+// The bytes are read where they lie, as one block: through a stream over
+// them every byte would be copied once more.
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
                               bool flush) {
-  static unsigned char nothing = 0;
-  void* bytes = capture.empty() ? &nothing : const_cast<uint8_t*>(capture.data());
-  std::FILE* in = fmemopen(bytes, capture.size(), "rb");
-  if (!in) throw std::runtime_error(std::string("cannot read the capture's bytes: ") + std::strerror(errno));
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(in, std::fclose);
-  return decode_capture(module, in, "the capture", on_frame, flush);
+  EachFrame each{on_frame};
+  return decode_into(module, nullptr, capture, "the capture", flush, each);
 }
 
 }  // namespace sim
