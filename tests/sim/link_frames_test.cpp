@@ -1,9 +1,12 @@
 // decode_capture as the library's callers use it: frames in stream order
-// with their offsets and values, and figures that add up.
+// with their offsets and values, and figures that add up; bytes in memory,
+// read where they lie, decode as a stream of the same bytes does.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -19,6 +22,7 @@ struct Seen {
   long number, step;
   int64_t offset;
   std::vector<uint64_t> values;
+  bool operator==(const Seen&) const = default;
 };
 
 std::vector<Seen> decode(std::span<const uint8_t> bytes, sim::CaptureSummary& summary, bool flush = false) {
@@ -28,6 +32,24 @@ std::vector<Seen> decode(std::span<const uint8_t> bytes, sim::CaptureSummary& su
     for (int k = 0; k < 10; ++k) v.push_back(std::bit_cast<uint64_t>(f.values[k]));
     seen.push_back({f.number, f.step, f.offset, v});
   }, flush);
+  return seen;
+}
+
+// The same bytes through a stream over them, named as decode_capture names
+// bytes in memory.
+std::vector<Seen> decode_stream(std::span<const uint8_t> bytes, sim::CaptureSummary& summary, bool flush) {
+  static unsigned char nothing = 0;
+  void* at = bytes.empty() ? &nothing : const_cast<uint8_t*>(bytes.data());
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(fmemopen(at, bytes.size(), "rb"), std::fclose);
+  EXPECT_TRUE(in);
+  std::vector<Seen> seen;
+  summary = sim::decode_capture(testing_support::shared_module(), in.get(), "the capture",
+                                [&](const sim::CaptureFrame& f) {
+                                  std::vector<uint64_t> v;
+                                  for (int k = 0; k < 10; ++k) v.push_back(std::bit_cast<uint64_t>(f.values[k]));
+                                  seen.push_back({f.number, f.step, f.offset, v});
+                                },
+                                flush);
   return seen;
 }
 
@@ -76,6 +98,59 @@ TEST(DecodeCapture, AnEmptyCaptureHasNoFrames) {
   EXPECT_EQ(summary.outcome.failure, sim::RunFailure::none);
   EXPECT_EQ(summary.bytes_read, 0u);
   EXPECT_EQ(summary.outcome.steps, 0);
+}
+
+// Read in place, a capture longer than a stream's block, one cut in a
+// frame (flushed or not), and one whose assembler stops give the frames,
+// figures and messages of a stream of the same bytes.
+TEST(DecodeCapture, BytesInMemoryDecodeAsAStreamOfThemDoes) {
+  testing_support::LinkCapture capture = testing_support::link_capture();
+  std::vector<uint8_t> whole(capture.bytes.begin(), capture.bytes.end());
+  // Then, from a chunk's start, chunks that grow the assembler's carried bytes until it stops.
+  std::vector<uint8_t> stops = whole;
+  stops.resize((stops.size() + 82) / 83 * 83, 0);
+  for (int pair = 0; pair < 60; ++pair) {
+    stops.insert(stops.end(), 81, 0);
+    stops.insert(stops.end(), {0xAB, 0xAB});
+    stops.insert(stops.end(), 83, 0xAA);
+  }
+  std::vector<uint8_t> long_one;
+  while (long_one.size() < 3 * (size_t{1} << 20)) long_one.insert(long_one.end(), whole.begin(), whole.end());
+  long_one.resize(long_one.size() - 41);
+  size_t cut = static_cast<size_t>(capture.frames[3].offset) + 43;
+  struct Case {
+    const char* name;
+    std::span<const uint8_t> bytes;
+    bool flush;
+    bool stop;
+  } cases[] = {{"longer than a block", long_one, false, false},
+               {"cut in a frame", std::span<const uint8_t>(whole).first(cut), false, false},
+               {"cut in a frame, flushed", std::span<const uint8_t>(whole).first(cut), true, false},
+               {"a stop", stops, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::CaptureSummary in_place, streamed;
+    std::vector<Seen> seen = decode(c.bytes, in_place, c.flush);
+    EXPECT_TRUE(seen == decode_stream(c.bytes, streamed, c.flush));
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(in_place.outcome.failure != sim::RunFailure::none, c.stop);
+    EXPECT_EQ(in_place.frames, streamed.frames);
+    EXPECT_EQ(in_place.bytes_read, streamed.bytes_read);
+    EXPECT_EQ(in_place.bytes_in_frames, streamed.bytes_in_frames);
+    EXPECT_EQ(in_place.bytes_outside_frames, streamed.bytes_outside_frames);
+    EXPECT_EQ(in_place.trailing_bytes, streamed.trailing_bytes);
+    EXPECT_EQ(in_place.trailing_flushed, streamed.trailing_flushed);
+    EXPECT_EQ(in_place.padding_in_frames, streamed.padding_in_frames);
+    EXPECT_EQ(in_place.outcome.steps, streamed.outcome.steps);
+    EXPECT_EQ(in_place.outcome.failure, streamed.outcome.failure);
+    ASSERT_EQ(in_place.outcome.errors.size(), streamed.outcome.errors.size());
+    for (size_t i = 0; i < in_place.outcome.errors.size(); ++i) {
+      EXPECT_EQ(in_place.outcome.errors[i].text, streamed.outcome.errors[i].text);
+      EXPECT_EQ(in_place.outcome.errors[i].where, streamed.outcome.errors[i].where);
+      EXPECT_EQ(in_place.outcome.errors[i].step, streamed.outcome.errors[i].step);
+    }
+    EXPECT_EQ(in_place.outcome.warnings, streamed.outcome.warnings);
+  }
 }
 
 TEST(WatchFrames, RefusesABlockThatIsNoFrameAssembler) {
