@@ -11,6 +11,7 @@
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
 #include "sim/csv_format.h"
+#include "sim/decoders/frame_rows.h"
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/input_file.h"
@@ -62,11 +63,12 @@ int run_decode(const DecodeOptions& o) {
   }
   sim::Module module;
   std::string name = o.capture == "-" ? "standard input" : o.capture;
+  sim::TextBlock rows;
   sim::CaptureBatchCallback write = [&](const sim::CaptureBatch& b) {
     if (!csv) return out.write(b.values.data(), b.values.size_bytes());
-    for (const sim::CaptureFrame& f : b.frames)
-      out.write(line.integer(f.number).integer(f.step).integer(f.offset).elements(SS_DOUBLE, f.values,
-                                                                                     sim::kFrameValues).end());
+    rows.clear();
+    sim::append_frame_rows(rows, b);
+    out.write(rows.text());
   };
   sim::CaptureSummary summary =
       sim::decode_capture_in_batches(module, capture.file, name, write, o.flush, sim::FrameBatch::Payloads::dropped);
