@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -11,7 +12,7 @@
 #include "cli/run_outcome.h"
 #include "sim/chart_catalog.h"
 #include "sim/csv_format.h"
-#include "sim/decoders/frame_rows.h"
+#include "sim/decoders/frame_row_writer.h"
 #include "sim/decoders/link_format.h"
 #include "sim/decoders/link_frames.h"
 #include "sim/input_file.h"
@@ -63,15 +64,14 @@ int run_decode(const DecodeOptions& o) {
   }
   sim::Module module;
   std::string name = o.capture == "-" ? "standard input" : o.capture;
-  sim::TextBlock rows;
+  sim::FrameRowWriter rows([&out](std::string_view text) { out.write(text); },
+                           csv ? sim::formatting_threads() : 0);
   sim::CaptureBatchCallback write = [&](const sim::CaptureBatch& b) {
     if (!csv) return out.write(b.values.data(), b.values.size_bytes());
-    rows.clear();
-    sim::append_frame_rows(rows, b);
-    out.write(rows.text());
+    rows.add(b);
   };
-  sim::CaptureSummary summary =
-      sim::decode_capture_in_batches(module, capture.file, name, write, o.flush, sim::FrameBatch::Payloads::dropped);
+  sim::CaptureSummary summary = sim::decode_capture_in_batches(
+      module, capture.file, name, write, o.flush, sim::FrameBatch::Payloads::dropped, [&rows] { rows.finish(); });
   close_output(out, summary.outcome);
   print_summary(summary);
   return report_outcome(summary.outcome);

@@ -84,12 +84,12 @@ struct EachFrame {
   long frames() const { return number; }
 };
 
-// The last frames, handed over once the run has ended: a reader that went
-// away or a write that failed ends the run as it would within a step.
-template <class Frames>
-void hand_over_last(Frames& frames, RunOutcome& outcome) {
+// Work at the run's end: a reader that went away or a write that failed
+// ends the run as it would within a step.
+template <class Work>
+void at_the_end(RunOutcome& outcome, Work&& work) {
   try {
-    frames.hand_over();
+    work();
   } catch (const OutputClosed&) {
     outcome.reader_gone = true;
   } catch (const std::runtime_error& e) {
@@ -102,7 +102,7 @@ void hand_over_last(Frames& frames, RunOutcome& outcome) {
 // FrameBatch) with the decoder's values of it.
 template <class Frames>
 CaptureSummary decode_into(Module& module, std::FILE* in, std::span<const uint8_t> bytes, const std::string& name,
-                           bool flush, Frames& frames) {
+                           bool flush, Frames& frames, const std::function<void()>& on_end = {}) {
   Run run(module, capture_model(in, bytes, name, flush));
   const Block& assembler = run.block("assembler");
   FrameCompletion detector(assembler);
@@ -115,7 +115,8 @@ CaptureSummary decode_into(Module& module, std::FILE* in, std::span<const uint8_
   });
   CaptureSummary summary;
   summary.outcome = run_to_end(run);
-  hand_over_last(frames, summary.outcome);
+  at_the_end(summary.outcome, [&frames] { frames.hand_over(); });
+  if (on_end) at_the_end(summary.outcome, on_end);
   summary.frames = frames.frames();
   // The detector keeps the last completed frame's offset.
   int64_t last_frame_end = summary.frames > 0 ? detector.frame_offset() + kFrameBytes : 0;
@@ -128,9 +129,9 @@ CaptureSummary decode_into(Module& module, std::FILE* in, std::span<const uint8_
 
 CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
                                          const CaptureBatchCallback& on_frames, bool flush,
-                                         FrameBatch::Payloads payloads) {
+                                         FrameBatch::Payloads payloads, const std::function<void()>& on_end) {
   FrameBatch batch(on_frames, payloads);
-  return decode_into(module, in, {}, name, flush, batch);
+  return decode_into(module, in, {}, name, flush, batch, on_end);
 }
 
 CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,

@@ -52,10 +52,12 @@ using CaptureCallback = std::function<void(const CaptureFrame&)>;
 CaptureSummary decode_capture(Module& module, std::FILE* in, const std::string& name, const CaptureCallback& on_frame,
                               bool flush = false);
 // The same, with the frames handed over in batches (sim/decoders/capture_batch.h)
-// as they fill, the last when the run has ended.
+// as they fill, the last when the run has ended; then `on_end`, if given,
+// whose errors are the run's as the last batch's are.
 CaptureSummary decode_capture_in_batches(Module& module, std::FILE* in, const std::string& name,
                                          const CaptureBatchCallback& on_frames, bool flush = false,
-                                         FrameBatch::Payloads payloads = FrameBatch::Payloads::kept);
+                                         FrameBatch::Payloads payloads = FrameBatch::Payloads::kept,
+                                         const std::function<void()>& on_end = {});
 CaptureSummary decode_capture(Module& module, std::span<const uint8_t> capture, const CaptureCallback& on_frame,
                               bool flush = false);
 
