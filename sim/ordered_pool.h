@@ -54,12 +54,14 @@ class OrderedPool {
 
   // The job next() gave, to the threads.
   void hand_over() {
+    bool wake;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       ++handed_;
+      wake = handed_ - begun_ > busy_;  // else a busy thread takes it next
     }
     if (!started_ && handed_ - taken_ >= 2) start();
-    work_ready_.notify_one();
+    if (wake) work_ready_.notify_one();
   }
 
   // Every job handed over, in order, to `done` once worked on; then the
@@ -113,9 +115,11 @@ class OrderedPool {
       work_ready_.wait(lock, [this] { return stopping_ || begun_ < handed_; });
       if (stopping_) return;
       Slot& slot = slots_[begun_++ % slots_.size()];
+      ++busy_;
       lock.unlock();
       work_on(slot);
       lock.lock();
+      --busy_;
       slot.ready = true;
       job_ready_.notify_one();
     }
@@ -140,7 +144,10 @@ class OrderedPool {
     Slot& slot = slots_[taken_ % slots_.size()];
     if (threads_.empty()) work_on(slot);
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!threads_.empty()) job_ready_.wait(lock, [&slot] { return slot.ready; });
+    if (!threads_.empty() && !slot.ready) {
+      if (begun_ < handed_) work_ready_.notify_all();  // no job waits for a busy thread while the owner waits
+      job_ready_.wait(lock, [&slot] { return slot.ready; });
+    }
     slot.ready = false;
     ++taken_;
     lock.unlock();
@@ -158,6 +165,7 @@ class OrderedPool {
   // Jobs counted since the start; job k is in slot k % slots_.size().
   size_t handed_ = 0;  // handed over (the owner's, read by the threads under the lock)
   size_t begun_ = 0;   // taken by a thread, under the lock
+  size_t busy_ = 0;    // threads working on a job, under the lock
   size_t taken_ = 0;   // taken back (the owner's alone)
   bool stopping_ = false;
 };

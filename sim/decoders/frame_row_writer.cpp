@@ -27,8 +27,8 @@ struct FrameRowWriter::Rows {
   size_t count = 0, room = 0;
   TextBlock text;
 
-  // The batch's numbers, steps, offsets and values, into blocks made at the
-  // first copy and kept.
+  // The batch's numbers, steps, offsets and values (which it holds one
+  // frame after another), into blocks made at the first copy and kept.
   void copy(const CaptureBatch& batch) {
     count = batch.frames.size();
     if (count > room) {
@@ -36,11 +36,10 @@ struct FrameRowWriter::Rows {
       values = std::make_unique_for_overwrite<double[]>(count * kFrameValues);
       room = count;
     }
+    std::memcpy(values.get(), batch.values.data(), count * kFrameValues * sizeof(double));
     for (size_t i = 0; i < count; ++i) {
       const CaptureFrame& f = batch.frames[i];
-      double* v = values.get() + i * kFrameValues;
-      std::memcpy(v, f.values, kFrameValues * sizeof(double));
-      frames[i] = {f.number, f.step, f.offset, nullptr, v};
+      frames[i] = {f.number, f.step, f.offset, nullptr, values.get() + i * kFrameValues};
     }
   }
   void make(const CaptureBatch& batch) {
