@@ -13,6 +13,7 @@
 // it takes the job back.
 #pragma once
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -35,8 +36,10 @@ class OrderedPool {
 
   // `threads` threads (when they start) run `work` on each job handed over,
   // with at most `jobs` (at least two) out at once.
-  OrderedPool(unsigned threads, size_t jobs, Work work)
-      : threads_wanted_(threads), slots_(std::max<size_t>(jobs, 2)), work_(std::move(work)) {}
+  // The threads carry the name (at most 15 chars), which lists of a
+  // process's threads show.
+  OrderedPool(unsigned threads, size_t jobs, Work work, const char* name)
+      : threads_wanted_(threads), name_(name), slots_(std::max<size_t>(jobs, 2)), work_(std::move(work)) {}
   // The threads end; jobs not taken back are dropped.
   ~OrderedPool() { stop(); }
   OrderedPool(const OrderedPool&) = delete;
@@ -103,7 +106,10 @@ class OrderedPool {
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-      for (unsigned i = 0; i < threads_wanted_; ++i) threads_.emplace_back([this] { serve(); });
+      for (unsigned i = 0; i < threads_wanted_; ++i) {
+        threads_.emplace_back([this] { serve(); });
+        pthread_setname_np(threads_.back().native_handle(), name_);
+      }
     } catch (const std::system_error&) {
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -156,6 +162,7 @@ class OrderedPool {
   }
 
   unsigned threads_wanted_;
+  const char* name_;
   std::vector<Slot> slots_;
   Work work_;
   std::vector<std::thread> threads_;

@@ -18,6 +18,8 @@ constexpr size_t kBatchesPerThread = 2;  // one worked on, one waiting
 
 }  // namespace
 
+const char* const kFormattingThreadName = "brimlow rows";
+
 unsigned formatting_threads() { return std::min(usable_cores() - 1, kMaxFormattingThreads); }
 
 // A batch's frames, copied when its rows are made elsewhere, and its rows.
@@ -51,7 +53,9 @@ struct FrameRowWriter::Rows {
 
 FrameRowWriter::FrameRowWriter(Write write, unsigned threads) : write_(std::move(write)) {
   if (threads == 0) alone_ = std::make_unique<Rows>();
-  else pool_ = std::make_unique<OrderedPool<Rows>>(threads, kBatchesPerThread * threads, [](Rows& r) { r.make_copied(); });
+  else
+    pool_ = std::make_unique<OrderedPool<Rows>>(threads, kBatchesPerThread * threads,
+                                                [](Rows& r) { r.make_copied(); }, kFormattingThreadName);
 }
 
 FrameRowWriter::~FrameRowWriter() {

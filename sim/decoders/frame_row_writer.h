@@ -24,6 +24,8 @@ class OrderedPool;
 // Formatting threads a process may use: a core each, as many as the cores
 // it may run on less the one that steps, at most 8.
 unsigned formatting_threads();
+// The name the formatting threads carry.
+extern const char* const kFormattingThreadName;
 
 class FrameRowWriter {
  public:

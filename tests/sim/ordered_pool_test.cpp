@@ -5,24 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <future>
 #include <stdexcept>
 #include <vector>
 
 #include "sim/ordered_pool.h"
+#include "tests/support/named_threads.h"
 
 namespace {
+
+constexpr const char* kThreadName = "pool test";
 
 struct Job {
   int number = 0;
 };
-
-size_t threads_now() {
-  size_t n = 0;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.exists();
-  return n;
-}
 
 // Job 0's work waits until job 1's is done, so job 1 finishes first; job
 // `failing` throws.
@@ -38,10 +34,9 @@ struct Work {
 };
 
 std::vector<int> run_jobs(Work& work, int jobs, std::string& error) {
-  size_t before = threads_now();
   std::vector<int> done;
   auto take = [&done](Job& j) { done.push_back(j.number); };
-  sim::OrderedPool<Job> pool(3, 4, [&work](Job& j) { work(j); });
+  sim::OrderedPool<Job> pool(3, 4, [&work](Job& j) { work(j); }, kThreadName);
   try {
     for (int k = 0; k < jobs; ++k) {
       pool.next(take).number = k;
@@ -52,7 +47,7 @@ std::vector<int> run_jobs(Work& work, int jobs, std::string& error) {
     error = e.what();
     pool.finish(take);  // the jobs after it
   }
-  EXPECT_EQ(threads_now(), before);
+  EXPECT_EQ(testing_support::threads_named_left(kThreadName), 0u);
   return done;
 }
 
