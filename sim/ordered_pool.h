@@ -35,9 +35,8 @@ class OrderedPool {
   using Work = std::function<void(Job&)>;
 
   // `threads` threads (when they start) run `work` on each job handed over,
-  // with at most `jobs` (at least two) out at once.
-  // The threads carry the name (at most 15 chars), which lists of a
-  // process's threads show.
+  // with at most `jobs` (at least two) out at once. They carry the name (at
+  // most 15 chars), which lists of a process's threads show.
   OrderedPool(unsigned threads, size_t jobs, Work work, const char* name)
       : threads_wanted_(threads), name_(name), slots_(std::max<size_t>(jobs, 2)), work_(std::move(work)) {}
   // The threads end; jobs not taken back are dropped.

@@ -50,7 +50,7 @@ class FrameRowWriter {
   void write(Rows& rows);
 
   Write write_;
-  std::unique_ptr<Rows> alone_;                  // the block of the rows made within a call
+  std::unique_ptr<Rows> alone_;              // the block of the rows made within a call
   std::unique_ptr<OrderedPool<Rows>> pool_;  // null with no threads
   bool failed_ = false;
 };
