@@ -1,6 +1,5 @@
 #include "sim/block_input.h"
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,21 +11,10 @@
 
 #include "sim/interrupt_request.h"
 #include "sim/interrupts.h"
+#include "sim/processor_cores.h"
 #include "sim/read_ahead.h"
 
 namespace sim {
-
-namespace {
-
-// Whether the process may run on more than one core: a thread that shares
-// the stepping thread's one core only takes turns with it.
-bool another_core() {
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) != 0) return true;  // more cores than a set holds
-  return CPU_COUNT(&cores) > 1;
-}
-
-}  // namespace
 
 BlockInput::BlockInput(std::FILE* in, ReadAheadUse use) : in_(in), fd_(fileno(in)), use_(use) {
   if (fd_ >= 0) std::fflush(in_);
@@ -82,7 +70,8 @@ void BlockInput::start_reading_ahead() {
   if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return;
   off_t at = ::lseek(fd_, 0, SEEK_CUR);
   if (at < 0 || st.st_size <= at) return;
-  if (use_ == ReadAheadUse::with_cores && !another_core()) return;
+  // A thread that shares the stepping thread's one core only takes turns with it.
+  if (use_ == ReadAheadUse::with_cores && usable_cores() < 2) return;
   try {
     ahead_ = std::make_unique<ReadAhead>(fd_);
   } catch (const std::system_error&) {

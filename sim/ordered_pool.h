@@ -13,9 +13,6 @@
 // it takes the job back.
 #pragma once
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
@@ -26,6 +23,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "sim/background_thread.h"
 
 namespace sim {
 
@@ -97,21 +96,14 @@ class OrderedPool {
     std::exception_ptr error;
   };
 
-  // Starts the threads with every signal blocked, which they keep. A thread
-  // the system refuses is done without: with none, the owner does the work.
+  // Starts the threads (sim/background_thread.h). A thread the system
+  // refuses is done without: with none, the owner does the work.
   void start() {
     started_ = true;
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
-      for (unsigned i = 0; i < threads_wanted_; ++i) {
-        threads_.emplace_back([this] { serve(); });
-        pthread_setname_np(threads_.back().native_handle(), name_);
-      }
+      for (unsigned i = 0; i < threads_wanted_; ++i) threads_.push_back(background_thread(name_, [this] { serve(); }));
     } catch (const std::system_error&) {
     }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }
 
   void serve() {

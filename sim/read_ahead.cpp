@@ -1,33 +1,18 @@
 #include "sim/read_ahead.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
+#include "sim/background_thread.h"
+
 namespace sim {
 
+const char* const kReadAheadThreadName = "brimlow read";
+
 namespace {
-
-// Blocks every signal on the calling thread while it lives, so that a
-// thread it starts is born with them blocked.
-class SignalsBlocked {
- public:
-  SignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &before_);
-  }
-  ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-  SignalsBlocked(const SignalsBlocked&) = delete;
-  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
-
- private:
-  sigset_t before_;
-};
 
 int duplicate(int fd) {
   int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -39,8 +24,7 @@ int duplicate(int fd) {
 
 ReadAhead::ReadAhead(int fd) : fd_(duplicate(fd)) {
   try {
-    SignalsBlocked blocked;
-    thread_ = std::thread(&ReadAhead::serve, this);
+    thread_ = background_thread(kReadAheadThreadName, [this] { serve(); });
   } catch (...) {
     ::close(fd_);
     throw;

@@ -8,8 +8,8 @@
 // One read is asked at a time and its result waited for before the next is
 // asked. The thread reads its own duplicate of the descriptor at the offset
 // it is given (pread), so it never moves the descriptor's position and is
-// safe however its owner closes the stream. It blocks every signal, which
-// the stepping thread therefore receives as it would alone.
+// safe however its owner closes the stream. It takes no signals
+// (sim/background_thread.h).
 #pragma once
 
 #include <sys/types.h>
@@ -20,6 +20,9 @@
 #include <thread>
 
 namespace sim {
+
+// The name the thread carries.
+extern const char* const kReadAheadThreadName;
 
 class ReadAhead {
  public:

@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "sim/block_input.h"
-#include "tests/support/thread_count.h"
+#include "sim/read_ahead.h"
+#include "tests/support/named_threads.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ using ReadAheadUse = BlockInput::ReadAheadUse;
 constexpr size_t kBlock = BlockInput::kBlockBytes;
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// The threads that read ahead, now and once those that ended are gone.
+size_t reading_threads() { return testing_support::threads_named(sim::kReadAheadThreadName); }
+size_t reading_threads_left() { return testing_support::threads_named_left(sim::kReadAheadThreadName); }
 
 class ReadAheadTest : public ::testing::Test {
  protected:
@@ -91,15 +96,14 @@ TEST_F(ReadAheadTest, StartsAThreadOnlyForAFileLongerThanABlock) {
     size_t bytes;
     bool thread;
   } cases[] = {{kBlock / 2, false}, {kBlock, false}, {kBlock + 1, true}, {3 * kBlock, true}};
-  const size_t threads = testing_support::threads_running();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bytes) + " bytes");
     File f = file_of(c.bytes);
-    ASSERT_EQ(testing_support::threads_back_to(threads), threads);
+    ASSERT_EQ(reading_threads_left(), 0u);
     BlockInput input(f.get(), ReadAheadUse::always);
     ASSERT_TRUE(input.fill());
     EXPECT_EQ(input.reading_ahead(), c.thread);
-    EXPECT_EQ(testing_support::threads_running(), threads + c.thread);
+    EXPECT_EQ(reading_threads(), c.thread ? 1u : 0u);
   }
 }
 
@@ -110,12 +114,11 @@ TEST_F(ReadAheadTest, OnOneCoreNoThreadStarts) {
   CPU_SET(sched_getcpu(), &one);
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   File f = file_of(3 * kBlock);
-  size_t threads = testing_support::threads_running();
   {
     BlockInput input(f.get());
     EXPECT_TRUE(input.fill());
     EXPECT_FALSE(input.reading_ahead());
-    EXPECT_EQ(testing_support::threads_running(), threads);
+    EXPECT_EQ(reading_threads(), 0u);
   }
   sched_setaffinity(0, sizeof given, &given);
 }
@@ -151,7 +154,6 @@ TEST_F(ReadAheadTest, APipeIsReadInTurn) {
 // reader waits for that read and joins the thread.
 TEST_F(ReadAheadTest, AnEarlyEndLeavesNoThread) {
   File f = file_of(4 * kBlock);
-  size_t threads = testing_support::threads_running();
   for (int blocks = 1; blocks <= 2; ++blocks) {
     for (int round = 0; round < 20; ++round) {
       std::fseek(f.get(), 0, SEEK_SET);
@@ -165,7 +167,7 @@ TEST_F(ReadAheadTest, AnEarlyEndLeavesNoThread) {
       ASSERT_EQ(::lseek(fileno(f.get()), 0, SEEK_CUR), static_cast<off_t>(blocks * kBlock)) << "as reads in turn leave it";
     }
   }
-  EXPECT_EQ(testing_support::threads_back_to(threads), threads);
+  EXPECT_EQ(reading_threads_left(), 0u);
 }
 
 }  // namespace

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "sim/block_input.h"
+#include "sim/read_ahead.h"
 #include "sim/records.h"
-#include "tests/support/thread_count.h"
+#include "tests/support/named_threads.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void RecordCounts::follow_every_read(ReadAheadUse use) {
   ASSERT_EQ(std::fwrite(stream.data() + c.fed_first, 1, total - c.fed_first, file.get()), total - c.fed_first);
   std::rewind(file.get());
 
-  const size_t threads = testing_support::threads_running();
+  ASSERT_EQ(testing_support::threads_named_left(sim::kReadAheadThreadName), 0u);
   std::optional<sim::RecordReader> read;
   read.emplace(file.get(), "counts", sim::RecordFormat::raw,
                sim::RecordLayout{{{"frame", SS_UINT8, static_cast<int>(kRecord)}}}, use);
@@ -64,7 +65,7 @@ void RecordCounts::follow_every_read(ReadAheadUse use) {
     else ASSERT_TRUE(reader.next(copy.data()));
     ASSERT_NE(record, nullptr) << "record " << k;
     if (use != ReadAheadUse::with_cores && (k - 1) * kRecord <= c.fed_first && k * kRecord > c.fed_first) {
-      ASSERT_EQ(testing_support::threads_running(), threads + (use == ReadAheadUse::always))
+      ASSERT_EQ(testing_support::threads_named(sim::kReadAheadThreadName), use == ReadAheadUse::always ? 1u : 0u)
           << "after the file's first block, a thread reads ahead or none";
     }
     ASSERT_EQ(std::vector<unsigned char>(record, record + kRecord),
@@ -89,7 +90,7 @@ void RecordCounts::follow_every_read(ReadAheadUse use) {
   EXPECT_EQ(reader.taken(), total);
   EXPECT_EQ(reader.input_taken(), total - c.fed_first);
   read.reset();
-  EXPECT_EQ(testing_support::threads_back_to(threads), threads);
+  EXPECT_EQ(testing_support::threads_named_left(sim::kReadAheadThreadName), 0u);
 }
 
 TEST_P(RecordCounts, FollowEveryRead) { follow_every_read(ReadAheadUse::with_cores); }
